@@ -1,0 +1,64 @@
+# The two everyday commands are `make run` and `make test`; both install what is
+# missing first, so a fresh Debian machine needs nothing else.
+
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+STANDALONE = $(BUILD_DIR)/Quenmara_artefacts/Release/Standalone/Quenmara
+VST3_BUNDLE = $(BUILD_DIR)/Quenmara_artefacts/Release/VST3/Quenmara.vst3
+LV2_BUNDLE = $(BUILD_DIR)/Quenmara_artefacts/Release/LV2/Quenmara.lv2
+# Several people (or terminals) may build at once on one tree: take turns.
+LOCK = flock $(BUILD_DIR)/.build-lock
+
+.PHONY: deps configure build build-tests run test test-cpp test-page bench install skin clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(BUILD_DIR)/CMakeCache.txt:
+	@mkdir -p $(BUILD_DIR)
+	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
+
+configure: $(BUILD_DIR)/CMakeCache.txt
+
+build: deps configure
+	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS)
+
+# Only what the C++ tests need: quicker while working on one subsystem.
+build-tests: configure
+	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraTests $(if $(wildcard tests/style/*.cpp tests/editor/*.cpp),QuenmaraGuiTests)
+
+run: build
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+		echo "make run: no display found (DISPLAY is not set)."; \
+		echo "Start it from a desktop session, or try: xvfb-run -a $(STANDALONE)"; \
+		exit 1; \
+	fi
+	$(STANDALONE)
+
+test: build test-cpp test-page
+
+test-cpp:
+	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
+
+test-page:
+	@if [ -f package.json ]; then npm run --silent test:page; fi
+
+bench: deps configure
+	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraBench
+	$(BUILD_DIR)/QuenmaraBench --benchmark_counters_tabular=true
+
+install: build
+	mkdir -p $(HOME)/.vst3 $(HOME)/.lv2
+	rm -rf $(HOME)/.vst3/Quenmara.vst3 $(HOME)/.lv2/Quenmara.lv2
+	cp -R $(VST3_BUNDLE) $(HOME)/.vst3/
+	cp -R $(LV2_BUNDLE) $(HOME)/.lv2/
+	@echo "Installed Quenmara.vst3 to $(HOME)/.vst3 and Quenmara.lv2 to $(HOME)/.lv2"
+
+# Redraws resources/QuenmaraSkin.png from tools/skin/.
+skin: configure
+	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraSkinGenerator
+	$(BUILD_DIR)/QuenmaraSkinGenerator resources/QuenmaraSkin.png
+
+clean:
+	rm -rf $(BUILD_DIR)

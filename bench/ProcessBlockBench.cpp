@@ -1,0 +1,92 @@
+// processBlock cost per sample at 48 kHz stereo, Digital against BBD, for three
+// block sizes. `real_time_factor` is seconds of audio processed per second of CPU.
+#include <cstdlib>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/QuenmaraAudioProcessor.h"
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+void set (QuenmaraAudioProcessor& p, const char* id, float value)
+{
+    auto* parameter = p.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+enum Setting { digitalSynced, digitalFreePingPong, bbdWobbleNoise };
+
+void processBlock (benchmark::State& state)
+{
+    const auto setting = static_cast<Setting> (state.range (0));
+    const auto blockSize = static_cast<int> (state.range (1));
+
+    QuenmaraAudioProcessor processor;
+    set (processor, "delayEnabled", 1.0f);
+    set (processor, "mix", 0.5f);
+    set (processor, "feedback", 0.6f);
+    switch (setting)
+    {
+        case digitalSynced: set (processor, "sync", 1.0f); break;
+        case digitalFreePingPong:
+            set (processor, "sync", 0.0f);
+            set (processor, "pingPong", 1.0f);
+            break;
+        case bbdWobbleNoise:
+            set (processor, "mode", 1.0f);
+            set (processor, "bbdMod", 0.5f);
+            set (processor, "bbdNoise", 0.3f);
+            break;
+    }
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::Random random (1);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
+    const juce::AudioBuffer<float> input (buffer);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (input, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const auto samples = static_cast<double> (state.iterations()) * blockSize;
+    state.counters["ns_per_sample"] = benchmark::Counter (samples / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["real_time_factor"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
+    state.SetLabel (setting == digitalSynced ? "digital synced" : setting == digitalFreePingPong ? "digital free ping-pong" : "bbd wobble+noise");
+}
+} // namespace
+
+BENCHMARK (processBlock)
+    ->ArgNames ({ "setting", "block" })
+    ->ArgsProduct ({ { digitalSynced, digitalFreePingPong, bbdWobbleNoise }, { 64, 256, 1024 } });
+
+int main (int argc, char** argv)
+{
+    // The processor reads and writes its data folder on construction; keep that away
+    // from the real user's files.
+    auto home = juce::File::createTempFile ("quenmara-bench-home");
+    home.createDirectory();
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    ::setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        benchmark::Initialize (&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments (argc, argv))
+            return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    home.deleteRecursively();
+    return result;
+}
