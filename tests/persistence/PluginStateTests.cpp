@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "engine/QuenmaraAudioProcessor.h"
+
+namespace
+{
+using quenmara::test::TemporaryHome;
+
+juce::MemoryBlock saveState (QuenmaraAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> stateXml (QuenmaraAudioProcessor& processor)
+{
+    const auto block = saveState (processor);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+}
+
+void restore (QuenmaraAudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
+juce::MemoryBlock blobFromXmlText (const juce::String& xmlText)
+{
+    const auto xml = juce::parseXML (xmlText);
+    jassert (xml != nullptr);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    return block;
+}
+
+// The blob layout with any text in it: magic number, length, text, terminating zero.
+juce::MemoryBlock blobWithText (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()) + 1);
+    out << text;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+void setNormalised (QuenmaraAudioProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (value);
+    parameter->endChangeGesture();
+}
+
+std::vector<float> parameterValues (QuenmaraAudioProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* parameter : processor.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+struct DeckSnapshot
+{
+    juce::int64 baseSeed;
+    int shuffleGeneration, deckPosition, historyIndex;
+    juce::StringArray deckIds, historyIds;
+
+    bool operator== (const DeckSnapshot&) const = default;
+};
+
+DeckSnapshot snapshot (QuenmaraAudioProcessor& processor)
+{
+    const juce::ScopedLock sl (processor.deck.lock);
+    const auto& d = processor.deck;
+    return { d.baseSeed, d.shuffleGeneration, d.deckPosition, d.historyIndex, d.deckIds, d.historyIds };
+}
+
+juce::StringArray drawMany (QuenmaraAudioProcessor& processor, int count)
+{
+    juce::StringArray drawn;
+    for (int i = 0; i < count; ++i)
+    {
+        processor.deck.drawNext();
+        drawn.add (processor.getCurrentSortilId());
+    }
+    return drawn;
+}
+
+// A small deck makes the repair cases readable.
+void useDeckOfFiveCards (QuenmaraAudioProcessor& processor)
+{
+    juce::String error;
+    ASSERT_TRUE (processor.deck.loadJsonText (
+        R"({"ideas":[{"id":"a","text":"A"},{"id":"b","text":"B"},{"id":"c","text":"C"},{"id":"d","text":"D"},{"id":"e","text":"E"}]})",
+        error, false))
+        << error;
+}
+} // namespace
+
+TEST (PluginState, RestoreIntoFreshInstanceContinuesWhereTheSavedOneWas)
+{
+    TemporaryHome home;
+    QuenmaraAudioProcessor saved;
+
+    setNormalised (saved, "fate", 0.4242f);
+    quenmara::test::dispatchPendingMessages(); // let the FATE roll land before saving
+    setNormalised (saved, "mix", 0.31f);
+    setNormalised (saved, "mode", 1.0f);
+    saved.apvts.state.setProperty ("presetName", "Dub Space", nullptr);
+    saved.setSavedEditorSize (1300, 1002);
+    drawMany (saved, 6);
+    saved.deck.stepBack();
+    saved.deck.stepBack();
+
+    const auto block = saveState (saved);
+
+    QuenmaraAudioProcessor restored;
+    restore (restored, block);
+    quenmara::test::dispatchPendingMessages(); // a restored FATE must not re-roll
+
+    EXPECT_EQ (parameterValues (restored), parameterValues (saved));
+    EXPECT_EQ (restored.getCurrentPresetName(), "Dub Space");
+    EXPECT_EQ (restored.apvts.state.getProperty ("editorWidth"), juce::var (1300));
+    EXPECT_EQ (restored.getCurrentSortilId(), saved.getCurrentSortilId());
+    EXPECT_EQ (snapshot (restored), snapshot (saved));
+    EXPECT_FALSE (restored.restoringState.load());
+
+    // Far enough to use up the order and continue into the next generation.
+    EXPECT_EQ (drawMany (restored, 900), drawMany (saved, 900));
+}
+
+TEST (PluginState, SavedDocumentHoldsOneDeckPositionLastWithItsAttributesInOrder)
+{
+    TemporaryHome home;
+    QuenmaraAudioProcessor first;
+    first.apvts.state.setProperty ("presetName", "Tape", nullptr);
+    first.setSavedEditorSize (1200, 925);
+
+    // A restore leaves a deck position in the live tree; saving twice after it must
+    // still produce exactly one.
+    QuenmaraAudioProcessor second;
+    restore (second, saveState (first));
+    second.deck.drawNext();
+    saveState (second);
+
+    const auto xml = stateXml (second);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("PARAMETERS"));
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Tape");
+    EXPECT_EQ (xml->getIntAttribute ("editorWidth"), 1200);
+    EXPECT_EQ (xml->getIntAttribute ("editorHeight"), 925);
+
+    int sortilStates = 0;
+    for (auto* child : xml->getChildIterator())
+        sortilStates += child->hasTagName ("SortilState") ? 1 : 0;
+    EXPECT_EQ (sortilStates, 1);
+    EXPECT_EQ (xml->getNumChildElements(), 23);
+
+    const auto* sortil = xml->getChildElement (xml->getNumChildElements() - 1);
+    ASSERT_TRUE (sortil->hasTagName ("SortilState"));
+    const juce::StringArray expectedOrder { "baseSeed", "shuffleGeneration", "deckPosition",
+                                            "historyIndex", "deckIds", "historyIds" };
+    ASSERT_EQ (sortil->getNumAttributes(), expectedOrder.size());
+    for (int i = 0; i < expectedOrder.size(); ++i)
+        EXPECT_EQ (sortil->getAttributeName (i), expectedOrder[i]);
+
+    const auto deck = snapshot (second);
+    EXPECT_EQ (sortil->getStringAttribute ("baseSeed"), juce::String (deck.baseSeed));
+    EXPECT_EQ (sortil->getStringAttribute ("historyIds"), deck.historyIds.joinIntoString ("|"));
+    EXPECT_FALSE (sortil->getStringAttribute ("deckIds").startsWith ("|"));
+    EXPECT_FALSE (sortil->getStringAttribute ("deckIds").endsWith ("|"));
+}
+
+TEST (PluginState, RestoreFitsASavedPositionToTheDeckInUse)
+{
+    struct Case
+    {
+        const char* name;
+        const char* attributes;
+        juce::StringArray deckIds, historyIds;
+        int deckPosition, historyIndex;
+    };
+
+    const Case cases[] {
+        { "unknown ids dropped, new cards appended", R"(deckIds="x|c|a|y" historyIds="a|x" deckPosition="2" historyIndex="1")",
+          { "c", "a", "b", "d", "e" }, { "a" }, 2, 0 },
+        { "positions clamped to the lengths", R"(deckIds="e|d|c|b|a" historyIds="e|d" deckPosition="99" historyIndex="99")",
+          { "e", "d", "c", "b", "a" }, { "e", "d" }, 5, 1 },
+        { "used-up order with no history shows the first card", R"(deckIds="b|c|d|e|a" historyIds="" deckPosition="5" historyIndex="-1")",
+          { "b", "c", "d", "e", "a" }, { "b" }, 5, 0 },
+        // A history without a card on show would leave the display empty: the newest is shown.
+        { "negative positions", R"(deckIds="b|c|d|e|a" historyIds="|c| |" deckPosition="-4" historyIndex="-9")",
+          { "b", "c", "d", "e", "a" }, { "c" }, 0, 0 },
+        { "only the seed saved", "",
+          { "a", "b", "c", "d", "e" }, { "a" }, 1, 0 },
+        { "unreadable numbers read as zero", R"(deckIds="a|b|c|d|e" historyIds="c" deckPosition="many" historyIndex="zero")",
+          { "a", "b", "c", "d", "e" }, { "c" }, 0, 0 },
+    };
+
+    TemporaryHome home;
+    QuenmaraAudioProcessor processor;
+    useDeckOfFiveCards (processor);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        restore (processor, blobFromXmlText (juce::String ("<PARAMETERS><SortilState baseSeed=\"-77\" ")
+                                              + c.attributes + "/></PARAMETERS>"));
+        const auto deck = snapshot (processor);
+        EXPECT_EQ (deck.deckIds, c.deckIds);
+        EXPECT_EQ (deck.historyIds, c.historyIds);
+        EXPECT_EQ (deck.deckPosition, c.deckPosition);
+        EXPECT_EQ (deck.historyIndex, c.historyIndex);
+        EXPECT_EQ (deck.baseSeed, -77);
+    }
+}
+
+TEST (PluginState, UsedUpRestoredOrderStartsANewGenerationOnTheNextDraw)
+{
+    TemporaryHome home;
+    QuenmaraAudioProcessor processor;
+    useDeckOfFiveCards (processor);
+
+    restore (processor, blobFromXmlText (R"(<PARAMETERS><SortilState baseSeed="1" shuffleGeneration="0"
+        deckPosition="5" historyIndex="-1" deckIds="e|b|a|c|d" historyIds=""/></PARAMETERS>)"));
+    EXPECT_EQ (processor.getCurrentSortilId(), "e");
+
+    // Generation 1 of seed 1 is a, c, b, e, d.
+    processor.deck.drawNext();
+    EXPECT_EQ (snapshot (processor).shuffleGeneration, 1);
+    EXPECT_EQ (processor.getCurrentSortilId(), "a");
+}
+
+TEST (PluginState, AnythingButAStateOfOursChangesNothing)
+{
+    TemporaryHome home;
+    QuenmaraAudioProcessor processor;
+    setNormalised (processor, "mix", 0.77f);
+    drawMany (processor, 3);
+
+    const auto valid = saveState (processor);
+    auto wrongMagic = valid;
+    static_cast<char*> (wrongMagic.getData())[0] ^= 0x55;
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] {
+        { "empty", juce::MemoryBlock() },
+        { "eight bytes", juce::MemoryBlock (valid.getData(), 8) },
+        { "wrong magic number", wrongMagic },
+        { "another type", blobFromXmlText (R"(<OTHERPLUGIN><PARAM id="mix" value="0.1"/></OTHERPLUGIN>)") },
+        { "not XML", blobWithText ("this is <not xml") },
+    };
+
+    const auto before = parameterValues (processor);
+    const auto deckBefore = snapshot (processor);
+
+    for (const auto& [name, block] : cases)
+    {
+        SCOPED_TRACE (name);
+        restore (processor, block);
+        EXPECT_EQ (parameterValues (processor), before);
+        EXPECT_EQ (snapshot (processor), deckBefore);
+        EXPECT_FALSE (processor.restoringState.load());
+    }
+}
+
+TEST (PluginState, RestoreDropsAFateRollStillPendingFromBefore)
+{
+    TemporaryHome home;
+    QuenmaraAudioProcessor source;
+    setNormalised (source, "feedback", 0.12f);
+    const auto block = saveState (source);
+
+    QuenmaraAudioProcessor processor;
+    setNormalised (processor, "fate", 0.9f); // queues a roll, not yet delivered
+    restore (processor, block);
+    quenmara::test::dispatchPendingMessages();
+
+    EXPECT_EQ (parameterValues (processor), parameterValues (source));
+}
+
+TEST (PluginState, StateWithoutDeckPositionRestoresParametersAndKeepsTheDeck)
+{
+    TemporaryHome home;
+    QuenmaraAudioProcessor processor;
+    drawMany (processor, 2);
+    const auto deckBefore = snapshot (processor);
+
+    restore (processor, blobFromXmlText (R"(<PARAMETERS presetName="Elsewhere"><PARAM id="mix" value="0.25"/></PARAMETERS>)"));
+
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("mix")->load(), 0.25f);
+    EXPECT_EQ (processor.getCurrentPresetName(), "Elsewhere");
+    EXPECT_EQ (snapshot (processor), deckBefore);
+}
+
+TEST (PluginState, SavedEditorSizeIsClamped)
+{
+    struct Case { int width, height, expectedWidth, expectedHeight; };
+    const Case cases[] { { 3000, 100, 1680, 740 }, { 10, 5000, 960, 1300 }, { 1200, 925, 1200, 925 } };
+
+    TemporaryHome home;
+    QuenmaraAudioProcessor processor;
+    for (const auto& c : cases)
+    {
+        processor.setSavedEditorSize (c.width, c.height);
+        EXPECT_EQ (processor.apvts.state.getProperty ("editorWidth"), juce::var (c.expectedWidth));
+        EXPECT_EQ (processor.apvts.state.getProperty ("editorHeight"), juce::var (c.expectedHeight));
+    }
+}
