@@ -1,6 +1,8 @@
 // processBlock cost per sample at 48 kHz stereo, Digital against BBD, for three
 // block sizes. `real_time_factor` is seconds of audio processed per second of CPU.
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -58,7 +60,7 @@ void processBlock (benchmark::State& state)
     }
 
     const auto samples = static_cast<double> (state.iterations()) * blockSize;
-    state.counters["ns_per_sample"] = benchmark::Counter (samples / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time_per_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["real_time_factor"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
     state.SetLabel (setting == digitalSynced ? "digital synced" : setting == digitalFreePingPong ? "digital free ping-pong" : "bbd wobble+noise");
 }
@@ -67,6 +69,27 @@ void processBlock (benchmark::State& state)
 BENCHMARK (processBlock)
     ->ArgNames ({ "setting", "block" })
     ->ArgsProduct ({ { digitalSynced, digitalFreePingPong, bbdWobbleNoise }, { 64, 256, 1024 } });
+
+// What the BBD path adds per sample is dominated by its two saturators; this puts a
+// figure on two std::tanh calls alone, on the same kind of signal.
+void stdTanhPair (benchmark::State& state)
+{
+    std::vector<float> signal (1024);
+    juce::Random random (2);
+    for (auto& value : signal)
+        value = (random.nextFloat() - 0.5f) * 1.5f;
+
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (const auto value : signal)
+            sum += std::tanh (2.25f * value) + std::tanh (2.25f * -value * 0.9f);
+        benchmark::DoNotOptimize (sum);
+    }
+    state.counters["time_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * signal.size(),
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (stdTanhPair);
 
 int main (int argc, char** argv)
 {

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The black-and-gold look of the whole editor. Controls that sit over artwork the
+// skin already shows are recognised by their component name ("FATE", "CHAOS",
+// "MIX", "SKIN_NAV", "SKIN_HIT", "SKIN_TOGGLE", "SKIN_TOGGLE_HIT") and only get a
+// cap or a glow drawn over the skin, or nothing at all.
+class QuenmaraLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    QuenmaraLookAndFeel();
+    ~QuenmaraLookAndFeel() override = default;
+
+    // The one font factory of the editor.
+    static juce::Font serif (float height, bool bold);
+
+    // A soft amber ring that starts at `inner`, peaks just outside it and fades
+    // out by `outer`.
+    static void drawHalo (juce::Graphics&, juce::Point<float> centre, float inner, float outer, float intensity);
+
+    // A glowing arc with a spark at its end; angles in radians, clockwise from
+    // twelve o'clock.
+    static void drawGlowArc (juce::Graphics&, juce::Point<float> centre, float radius,
+                             float startAngle, float endAngle, float glow, float baseAlpha);
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&,
+                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&,
+                           bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawBubble (juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
+                     const juce::Rectangle<float>& body) override;
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    juce::Font getPopupMenuFont() override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
+                       int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    juce::Label* createSliderTextBox (juce::Slider&) override;
+    juce::Font getSliderPopupFont (juce::Slider&) override;
+    int getSliderPopupPlacement (juce::Slider&) override;
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                           juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenmaraLookAndFeel)
+};

@@ -1,0 +1,311 @@
+#include "SortilDisplay.h"
+
+#include <cmath>
+
+#include "QuenmaraLookAndFeel.h"
+
+namespace
+{
+constexpr juce::uint32 bronzeRgb = 0xffc69037;
+constexpr juce::uint32 brightGoldRgb = 0xffffd56a;
+constexpr juce::uint32 amberRgb = 0xffffb84a;
+
+juce::Colour withAlphaClamped (juce::uint32 argb, float alpha)
+{
+    return juce::Colour (argb).withAlpha (juce::jlimit (0.0f, 1.0f, alpha));
+}
+
+float easeOutCubic (float t)
+{
+    if (t < 0.0f)
+        return 0.0f;
+    if (t > 1.0f)
+        return 1.0f;
+    const auto u = 1.0f - t;
+    return 1.0f - u * u * u;
+}
+
+juce::Image blankImage (float width, float height, float scale)
+{
+    const auto pw = juce::roundToInt (width * scale);
+    const auto ph = juce::roundToInt (height * scale);
+    if (! (scale > 0.0f) || pw < 1 || ph < 1)
+        return {};
+
+    return juce::Image (juce::Image::ARGB, pw, ph, true);
+}
+
+void drawRule (juce::Graphics& g, float w, float y)
+{
+    const auto cx = w * 0.5f;
+    const auto faint = juce::Colour (0x00c69037);
+    const auto strong = juce::Colour (0x9ec69037);
+
+    g.setGradientFill (juce::ColourGradient (faint, cx - 150.0f, y, strong, cx - 18.0f, y, false));
+    g.fillRect (juce::Rectangle<float> (cx - 150.0f, y - 0.5f, 132.0f, 1.0f));
+
+    g.setGradientFill (juce::ColourGradient (strong, cx + 18.0f, y, faint, cx + 150.0f, y, false));
+    g.fillRect (juce::Rectangle<float> (cx + 18.0f, y - 0.5f, 132.0f, 1.0f));
+
+    drawDiamond (g, { cx, y }, 6.0f, 0.8f);
+    drawDiamond (g, { cx, y }, 2.6f, 0.9f);
+}
+} // namespace
+
+void drawDiamond (juce::Graphics& g, juce::Point<float> c, float s, float a)
+{
+    juce::Path diamond;
+    diamond.startNewSubPath (c.x, c.y - s);
+    diamond.lineTo (c.x + s, c.y);
+    diamond.lineTo (c.x, c.y + s);
+    diamond.lineTo (c.x - s, c.y);
+    diamond.closeSubPath();
+
+    g.setColour (withAlphaClamped (brightGoldRgb, a));
+    g.strokePath (diamond, juce::PathStrokeType (1.2f));
+}
+
+//==============================================================================
+void SortilDisplay::setCard (const juce::String& text, const juce::String& id, bool animate)
+{
+    if (text == cardText && id == cardId)
+        return;
+
+    // A card set since the last paint has not been rendered yet; the outgoing
+    // layer must show the card that is leaving, not the one before it.
+    if (textDirty && backgroundScale > 0.0f && textImage.isValid())
+    {
+        textImage = renderText (cardText, cardId, backgroundScale);
+        textDirty = false;
+    }
+
+    if (animate && textImage.isValid() && isOnScreen())
+    {
+        previousTextImage = textImage;
+        transitionProgress = 0.0f;
+        startTimer (transitionIntervalMs);
+    }
+    else
+    {
+        previousTextImage = {};
+        transitionProgress = 1.0f;
+    }
+
+    previousText = cardText;
+    previousId = cardId;
+    cardText = text;
+    cardId = id;
+
+    textDirty = true;
+    repaint();
+}
+
+juce::Image SortilDisplay::renderText (const juce::String& text, const juce::String& id, float scale) const
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    auto image = blankImage (w, h, scale);
+    if (image.isNull())
+        return image;
+
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+
+    juce::Font cardFont ("Georgia", juce::jlimit (25.0f, 46.0f, 0.102f * h), juce::Font::plain);
+    cardFont.setExtraKerningFactor (0.01f);
+    g.setFont (cardFont);
+
+    const auto upper = text.toUpperCase();
+    const auto textW = juce::roundToInt (juce::jmax (0.0f, w - 112.0f));
+    const auto textH = juce::roundToInt (juce::jmax (0.0f, h - 184.0f));
+
+    // Shadow, four offset glows, then the face on top.
+    struct Pass { juce::uint32 colour; int x, y; };
+    const Pass passes[] {
+        { 0x8c000000, 57, 94 },
+        { 0x12ffb84a, 56, 90 },
+        { 0x12ffb84a, 54, 92 },
+        { 0x12ffb84a, 58, 92 },
+        { 0x12ffb84a, 56, 94 },
+        { 0xffffdf8a, 56, 92 },
+    };
+
+    for (const auto& pass : passes)
+    {
+        g.setColour (juce::Colour (pass.colour));
+        g.drawFittedText (upper, { pass.x, pass.y, textW, textH }, juce::Justification::centred, 5, 0.72f);
+    }
+
+    auto footer = getLocalBounds().removeFromBottom (28).reduced (20, 0);
+    g.setFont (QuenmaraLookAndFeel::serif (9.5f, false));
+    g.setColour (juce::Colour (0x8fc69037));
+    g.drawText (id + "  |  CLICK TO DRAW", footer, juce::Justification::centred, false);
+
+    return image;
+}
+
+juce::Image SortilDisplay::renderBackground (float scale) const
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    auto image = blankImage (w, h, scale);
+    if (image.isNull())
+        return image;
+
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+
+    const juce::Rectangle<float> panel (0.0f, 0.0f, w, h);
+
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0b0905), 0.0f, 0.0f, juce::Colour (0xff010101), w, h, false));
+    g.fillRoundedRectangle (panel, 14.0f);
+
+    const auto centre = panel.getCentre();
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x8c1a140a), centre,
+                                             juce::Colour (0x00000000), centre.translated (0.55f * w, 0.0f), true));
+    g.fillRoundedRectangle (panel, 14.0f);
+
+    drawRule (g, w, 0.2f * h);
+    drawRule (g, w, h - 0.2f * h);
+
+    return image;
+}
+
+//==============================================================================
+void SortilDisplay::paint (juce::Graphics& g)
+{
+    const auto s = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    if (backgroundImage.isNull() || ! juce::approximatelyEqual (backgroundScale, s))
+    {
+        backgroundImage = renderBackground (s);
+
+        if (backgroundImage.isValid())
+        {
+            backgroundScale = s;
+            textImage = renderText (cardText, cardId, s);
+
+            if (previousTextImage.isValid() && previousTextImage.getWidth() != backgroundImage.getWidth())
+                previousTextImage = renderText (previousText, previousId, s);
+
+            textDirty = false;
+        }
+        else
+        {
+            // Too small to show anything; layers of an earlier size must not
+            // be painted over a panel that no longer has room for them.
+            textImage = {};
+            previousTextImage = {};
+        }
+    }
+    else if (textDirty)
+    {
+        textImage = renderText (cardText, cardId, s);
+        textDirty = false;
+    }
+
+    if (backgroundImage.isNull())
+        return;
+
+    const auto toPanel = juce::AffineTransform::scale (1.0f / s);
+    g.drawImageTransformed (backgroundImage, toPanel);
+
+    const auto breath = 0.5f + 0.5f * std::sin (breathPhase);
+    g.setColour (withAlphaClamped (bronzeRgb, 0.12f + 0.05f * breath + 0.2f * hoverAmount));
+    g.drawRoundedRectangle (3.0f, 3.0f, juce::jmax (0.0f, w - 6.0f), juce::jmax (0.0f, h - 6.0f), 12.0f, 1.1f + 0.4f * hoverAmount);
+
+    if (hoverAmount > 0.01f)
+    {
+        g.setColour (withAlphaClamped (amberRgb, 0.05f * hoverAmount));
+        g.drawRoundedRectangle (5.0f, 5.0f, juce::jmax (0.0f, w - 10.0f), juce::jmax (0.0f, h - 10.0f), 11.0f, 4.0f);
+    }
+
+    auto t = transitionProgress;
+
+    if (previousTextImage.isValid() && transitionProgress < 1.0f)
+    {
+        const auto e = easeOutCubic (transitionProgress / 0.38f);
+        g.setOpacity (1.0f - e);
+        g.drawImageTransformed (previousTextImage, toPanel.translated (0.0f, -8.0f * e));
+        t = (transitionProgress - 0.3f) / 0.7f;
+    }
+
+    if (textImage.isValid())
+    {
+        const auto e = easeOutCubic (t);
+        g.setOpacity (e);
+        g.drawImageTransformed (textImage, toPanel.translated (0.0f, 10.0f * (1.0f - e)));
+    }
+
+    g.setOpacity (1.0f);
+}
+
+void SortilDisplay::resized()
+{
+    backgroundScale = 0.0f;
+}
+
+void SortilDisplay::visibilityChanged()
+{
+    if (isVisible())
+        startTimer (transitionProgress < 1.0f ? transitionIntervalMs : restingIntervalMs);
+    else
+        stopTimer();
+}
+
+void SortilDisplay::mouseEnter (const juce::MouseEvent&)
+{
+    mouseInside = true;
+    startTimer (transitionIntervalMs);
+}
+
+void SortilDisplay::mouseExit (const juce::MouseEvent&)
+{
+    mouseInside = false;
+    startTimer (transitionIntervalMs);
+}
+
+void SortilDisplay::mouseUp (const juce::MouseEvent& e)
+{
+    if (! e.mouseWasDraggedSinceMouseDown() && ! e.mods.isPopupMenu() && onClick)
+        onClick();
+}
+
+void SortilDisplay::timerCallback()
+{
+    constexpr auto twoPi = juce::MathConstants<float>::twoPi;
+
+    breathPhase += 0.035f;
+    if (breathPhase > twoPi)
+        breathPhase -= twoPi;
+
+    const auto h = mouseInside ? 1.0f : 0.0f;
+    hoverAmount += (h - hoverAmount) * 0.2f;
+    const auto hoverSettled = std::abs (hoverAmount - h) <= 0.01f;
+
+    if (transitionProgress < 1.0f)
+    {
+        // Summing 1/36 in single precision can fall a hair short of 1 after 36
+        // ticks; snapping keeps the transition at exactly 36 ticks.
+        transitionProgress += 1.0f / (float) transitionTicks;
+        if (transitionProgress > 1.0f - 1.0e-4f)
+            transitionProgress = 1.0f;
+
+        if (transitionProgress >= 1.0f)
+        {
+            previousTextImage = {};
+            startTimer (hoverSettled ? restingIntervalMs : transitionIntervalMs);
+        }
+    }
+    else if (hoverSettled && getTimerInterval() <= 49)
+    {
+        hoverAmount = h;
+        startTimer (restingIntervalMs);
+    }
+
+    repaint();
+}

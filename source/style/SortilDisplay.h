@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The diamond ornament of the card display's rules; the editor's own painting
+// uses it too.
+void drawDiamond (juce::Graphics&, juce::Point<float> centre, float size, float alpha);
+
+// The central card panel: the card's text in engraved capitals between two
+// ornamental rules, a footer with the id, a breathing border and a hover rim.
+// Background and text are rendered once into images at the physical pixel scale
+// so that animation ticks only composite them.
+class SortilDisplay : public juce::Component,
+                      public juce::SettableTooltipClient,
+                      public juce::Timer
+{
+public:
+    SortilDisplay() = default;
+    ~SortilDisplay() override = default;
+
+    // Shows a card. The same text and id again change nothing; with `animate`
+    // the old card cross-fades out, provided there is a rendered card to fade
+    // from and the panel is on screen.
+    void setCard (const juce::String& text, const juce::String& id, bool animate);
+
+    // The text layer of one card: a transparent full-panel image at `scale`
+    // pixels per unit, or a null image when that is smaller than a pixel.
+    juce::Image renderText (const juce::String& text, const juce::String& id, float scale) const;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void visibilityChanged() override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void timerCallback() override;
+
+    std::function<void()> onClick;
+
+    static constexpr int transitionIntervalMs = 16;
+    static constexpr int restingIntervalMs = 66;
+    static constexpr int transitionTicks = 36;
+
+protected:
+    // Whether a card change can be seen, and so is worth animating.
+    virtual bool isOnScreen() const { return isShowing(); }
+
+private:
+    friend struct SortilDisplayTestAccess;
+
+    juce::Image renderBackground (float scale) const;
+
+    juce::String cardText, cardId, previousText, previousId;
+    juce::Image backgroundImage, textImage, previousTextImage;
+    float backgroundScale = 0.0f;
+    bool textDirty = true;
+    float breathPhase = 0.0f;
+    float transitionProgress = 1.0f;
+    float hoverAmount = 0.0f;
+    bool mouseInside = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SortilDisplay)
+};
