@@ -1,0 +1,425 @@
+#include "SortilDeck.h"
+
+#include <algorithm>
+#include <bit>
+#include <unordered_set>
+
+#include "BinaryData.h"
+
+namespace
+{
+using IdSet = std::unordered_set<juce::String, SortilDeck::StringHash>;
+
+// JUCE counts arrays as objects too; a JSON object is what carries a DynamicObject.
+bool isJsonObject (const juce::var& value)
+{
+    return value.getDynamicObject() != nullptr;
+}
+
+juce::String trimmedText (const juce::var& value)
+{
+    return value.toString().trim();
+}
+
+juce::int64 modificationTimeOf (const juce::File& file)
+{
+    // JUCE leaves the time at 0 when the file's status cannot be read.
+    return file.getLastModificationTime().toMilliseconds();
+}
+
+// JUCE's JSON writer escapes characters outside the basic plane as UTF-16 surrogate
+// pairs, but its reader decodes each half on its own. A deck that went through the
+// factory merge would otherwise show broken text for every emoji the user wrote.
+juce::String joinSurrogatePairs (const juce::String& text)
+{
+    auto isHigh = [] (juce::juce_wchar c) { return c >= 0xD800 && c <= 0xDBFF; };
+    auto isLow = [] (juce::juce_wchar c) { return c >= 0xDC00 && c <= 0xDFFF; };
+
+    bool hasHalves = false;
+    for (auto t = text.getCharPointer(); ! t.isEmpty(); ++t)
+        if (isHigh (*t))
+            hasHalves = true;
+
+    if (! hasHalves)
+        return text;
+
+    juce::String joined;
+    for (auto t = text.getCharPointer(); ! t.isEmpty();)
+    {
+        auto c = t.getAndAdvance();
+        if (isHigh (c) && isLow (*t))
+            c = 0x10000 + ((c - 0xD800) << 10) + (t.getAndAdvance() - 0xDC00);
+        joined += c;
+    }
+    return joined;
+}
+
+// Id and text of one element of "ideas", as the loader and the merge read them.
+juce::String ideaId (const juce::var& idea)
+{
+    return trimmedText (idea.getProperty ("id", {}));
+}
+} // namespace
+
+//==============================================================================
+bool SortilDeck::loadJsonText (const juce::String& jsonText, juce::String& error, bool keepHistory)
+{
+    // Parse and validate without the lock; it is held only to swap the result in.
+    const auto root = juce::JSON::parse (jsonText);
+    if (! isJsonObject (root))
+    {
+        error = "The JSON root must be an object.";
+        return false;
+    }
+
+    const auto ideaList = root.getProperty ("ideas", {});
+    if (! ideaList.isArray())
+    {
+        error = "The JSON file must contain an 'ideas' array.";
+        return false;
+    }
+
+    juce::Array<Idea> newIdeas;
+    std::unordered_map<juce::String, int, StringHash> newIndex;
+    const auto& elements = *ideaList.getArray();
+    newIdeas.ensureStorageAllocated (elements.size());
+    newIndex.reserve (static_cast<size_t> (elements.size()));
+
+    for (int i = 0; i < elements.size(); ++i)
+    {
+        const auto& element = elements.getReference (i);
+        if (! isJsonObject (element))
+        {
+            error = "Idea " + juce::String (i + 1) + " must be a JSON object.";
+            return false;
+        }
+
+        const auto id = joinSurrogatePairs (ideaId (element));
+        const auto text = joinSurrogatePairs (trimmedText (element.getProperty ("text", {})));
+
+        if (id.isEmpty())
+        {
+            error = "Idea " + juce::String (i + 1) + " has no 'id'.";
+            return false;
+        }
+
+        if (text.isEmpty())
+        {
+            error = "Idea '" + id + "' has no non-empty 'text'.";
+            return false;
+        }
+
+        if (! newIndex.emplace (id, newIdeas.size()).second)
+        {
+            error = "The idea id '" + id + "' is duplicated.";
+            return false;
+        }
+
+        newIdeas.add ({ id, text });
+    }
+
+    if (newIdeas.isEmpty())
+    {
+        error = "No valid ideas were found. Each idea needs a unique 'id' and non-empty 'text'.";
+        return false;
+    }
+
+    {
+        const juce::ScopedLock sl (lock);
+        ideas.swapWith (newIdeas);
+        idToIndex.swap (newIndex);
+        chooseBaseSeedIfUnset();
+
+        if (keepHistory)
+        {
+            for (int i = historyIds.size(); --i >= 0;)
+                if (idToIndex.find (historyIds[i]) == idToIndex.end())
+                    historyIds.remove (i);
+
+            historyIndex = historyIndex < -1 ? -1 : juce::jmin (historyIndex, historyIds.size() - 1);
+            reshuffleDeck();
+
+            // Cards already seen wait for the next reshuffle.
+            if (! historyIds.isEmpty())
+            {
+                const IdSet seen (historyIds.begin(), historyIds.end());
+                for (int i = deckIds.size(); --i >= 0;)
+                    if (seen.count (deckIds[i]) != 0)
+                        deckIds.remove (i);
+                deckPosition = 0;
+            }
+        }
+        else
+        {
+            historyIds.clear();
+            historyIndex = -1;
+            shuffleGeneration = 0;
+            reshuffleDeck();
+        }
+    }
+
+    error = {};
+    return true;
+}
+
+bool SortilDeck::loadFromFile (const juce::File& file, juce::String& error, bool keepHistory, bool isCustom)
+{
+    // The time is taken first, so that a write racing with the read shows up as a change later.
+    const auto modified = modificationTimeOf (file);
+    const auto text = file.loadFileAsString();
+
+    if (! loadJsonText (text, error, keepHistory))
+        return false;
+
+    const juce::ScopedLock sl (lock);
+    sourceFile = file;
+    sourceModifiedTime = modified;
+    isCustomDeck = isCustom;
+    return true;
+}
+
+juce::File SortilDeck::getUserIdeasFile() const
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Corvanthe")
+        .getChildFile ("Quenmara")
+        .getChildFile ("QuenmaraIdeas.json");
+}
+
+void SortilDeck::chooseBaseSeedIfUnset()
+{
+    if (baseSeed != 0)
+        return;
+
+    baseSeed = juce::Random::getSystemRandom().nextInt64();
+    if (baseSeed == 0)
+        baseSeed = juce::Time::currentTimeMillis();
+}
+
+//==============================================================================
+juce::String SortilDeck::getFactoryDeckText()
+{
+    return juce::String::fromUTF8 (BinaryData::QuenmaraFactoryIdeas_json, BinaryData::QuenmaraFactoryIdeas_jsonSize);
+}
+
+bool SortilDeck::mergeFactoryUpdates (const juce::String& factoryText, const juce::File& userFile)
+{
+    const auto factoryRoot = juce::JSON::parse (factoryText);
+    auto userRoot = juce::JSON::parse (userFile.loadFileAsString());
+    if (! isJsonObject (factoryRoot) || ! isJsonObject (userRoot))
+        return false;
+
+    const auto factoryIdeas = factoryRoot.getProperty ("ideas", {});
+    const auto userIdeas = userRoot.getProperty ("ideas", {});
+    if (! factoryIdeas.isArray() || ! userIdeas.isArray())
+        return false;
+
+    auto* userObject = userRoot.getDynamicObject();
+    if (userObject->hasProperty ("factoryUpdates") && ! static_cast<bool> (userObject->getProperty ("factoryUpdates")))
+        return false;
+
+    IdSet known;
+    if (const auto* removed = userObject->getProperty ("removedIds").getArray())
+        for (const auto& id : *removed)
+            known.insert (trimmedText (id));
+
+    for (const auto& idea : *userIdeas.getArray())
+        if (isJsonObject (idea))
+            if (auto id = ideaId (idea); id.isNotEmpty())
+                known.insert (id);
+
+    // A deck that shares nothing with the factory deck is the user's own.
+    const auto& factoryElements = *factoryIdeas.getArray();
+    const bool related = std::any_of (factoryElements.begin(), factoryElements.end(), [&] (const juce::var& idea) {
+        return known.count (ideaId (idea)) != 0;
+    });
+    if (! related)
+        return false;
+
+    auto extended = *userIdeas.getArray();
+    const auto userCount = extended.size();
+
+    for (const auto& idea : factoryElements)
+        if (auto id = ideaId (idea); id.isNotEmpty() && known.insert (id).second)
+            extended.add (idea);
+
+    if (extended.size() == userCount)
+        return false;
+
+    userObject->setProperty ("ideas", extended);
+    userObject->setProperty ("version", factoryRoot.getProperty ("version", {}));
+    userFile.replaceWithText (juce::JSON::toString (userRoot, false), false, false, "\n");
+    return true;
+}
+
+void SortilDeck::loadAtStartup (const juce::String& factoryText)
+{
+    juce::String error;
+    if (! loadJsonText (factoryText, error, false))
+        return;
+
+    const auto userFile = getUserIdeasFile();
+    userFile.getParentDirectory().createDirectory();
+
+    if (! userFile.existsAsFile())
+        userFile.replaceWithText (factoryText, false, false, "\n");
+    else
+        mergeFactoryUpdates (factoryText, userFile);
+
+    // A broken user file is left for the user to repair; this instance plays the factory deck.
+    if (! userFile.existsAsFile() || ! loadFromFile (userFile, error, false, false))
+    {
+        const auto modified = modificationTimeOf (userFile);
+        const juce::ScopedLock sl (lock);
+        sourceFile = userFile;
+        sourceModifiedTime = modified;
+        isCustomDeck = false;
+    }
+
+    const juce::ScopedLock sl (lock);
+    chooseBaseSeedIfUnset();
+
+    if (historyIds.isEmpty())
+    {
+        reshuffleDeck();
+        if (! deckIds.isEmpty())
+        {
+            historyIds.clear();
+            historyIds.add (deckIds[0]);
+            deckPosition = 1;
+            historyIndex = 0;
+        }
+    }
+}
+
+//==============================================================================
+std::uint64_t SortilDeck::shuffleSeed (juce::int64 seed, int generation) noexcept
+{
+    constexpr std::uint64_t golden = 0x9E3779B97F4A7C15ull;
+    const auto g = static_cast<std::uint64_t> (static_cast<std::int64_t> (generation));
+    return (g * golden + golden) ^ static_cast<std::uint64_t> (seed);
+}
+
+int SortilDeck::nextIndexBelow (std::mt19937_64& engine, int range)
+{
+    jassert (range > 0);
+    const auto limit = static_cast<std::uint64_t> (range);
+    const auto width = std::bit_width (limit - 1);
+    const auto mask = width >= 64 ? ~std::uint64_t {} : (std::uint64_t { 1 } << width) - 1;
+
+    for (;;)
+        if (const auto u = static_cast<std::uint64_t> (engine()) & mask; u < limit)
+            return static_cast<int> (u);
+}
+
+std::vector<int> SortilDeck::shuffledOrder (int size, std::uint64_t seed)
+{
+    std::vector<int> order (static_cast<size_t> (juce::jmax (0, size)));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int> (i);
+
+    if (size < 2)
+        return order;
+
+    // std::mt19937_64 is the published MT19937-64, with its single-value seeding.
+    std::mt19937_64 engine (seed);
+
+    for (int k = 0; k < size - 1; ++k)
+        if (const auto u = nextIndexBelow (engine, size - k); u != 0)
+            std::swap (order[static_cast<size_t> (k)], order[static_cast<size_t> (k + u)]);
+
+    return order;
+}
+
+void SortilDeck::reshuffleDeck()
+{
+    const auto order = shuffledOrder (ideas.size(), shuffleSeed (baseSeed, shuffleGeneration));
+
+    juce::StringArray shuffled;
+    shuffled.ensureStorageAllocated (ideas.size());
+    for (auto index : order)
+        shuffled.add (ideas.getReference (index).id);
+
+    deckIds.swapWith (shuffled);
+    deckPosition = 0;
+}
+
+void SortilDeck::drawNext()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (ideas.isEmpty())
+        return;
+
+    // Drawing while stepped back forgets the newer cards.
+    if (historyIndex >= 0 && historyIndex < historyIds.size() - 1)
+        historyIds.removeRange (historyIndex + 1, historyIds.size() - historyIndex - 1);
+
+    if (deckPosition >= deckIds.size())
+    {
+        ++shuffleGeneration;
+        reshuffleDeck();
+
+        const auto current = juce::isPositiveAndBelow (historyIndex, historyIds.size()) ? historyIds[historyIndex]
+                                                                                        : juce::String();
+        if (deckIds.size() >= 2 && deckIds[0] == current)
+            deckIds.getReference (0).swapWith (deckIds.getReference (1));
+    }
+
+    if (! deckIds.isEmpty())
+    {
+        historyIds.add (deckIds[deckPosition++]);
+        historyIndex = historyIds.size() - 1;
+    }
+}
+
+void SortilDeck::stepBack()
+{
+    const juce::ScopedLock sl (lock);
+    if (historyIndex > 0)
+        --historyIndex;
+}
+
+void SortilDeck::stepForward()
+{
+    const juce::ScopedLock sl (lock);
+    if (historyIndex >= 0 && historyIndex < historyIds.size() - 1)
+        ++historyIndex;
+}
+
+bool SortilDeck::canStepBack() const
+{
+    const juce::ScopedLock sl (lock);
+    return historyIndex > 0;
+}
+
+bool SortilDeck::canStepForward() const
+{
+    const juce::ScopedLock sl (lock);
+    return historyIndex >= 0 && historyIndex < historyIds.size() - 1;
+}
+
+juce::String SortilDeck::getCurrentText() const
+{
+    const juce::ScopedLock sl (lock);
+    if (! juce::isPositiveAndBelow (historyIndex, historyIds.size()))
+        return {};
+
+    const auto found = idToIndex.find (historyIds[historyIndex]);
+    if (found == idToIndex.end() || ! juce::isPositiveAndBelow (found->second, ideas.size()))
+        return {};
+
+    return ideas.getReference (found->second).text;
+}
+
+juce::StringArray SortilDeck::splitIds (const juce::String& joined)
+{
+    juce::StringArray ids;
+    ids.addTokens (joined, "|", "");
+
+    for (int i = ids.size(); --i >= 0;)
+        if (! ids[i].containsNonWhitespaceChars())
+            ids.remove (i);
+
+    return ids;
+}

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "DeckTestHelpers.h"
+#include "TestSupport.h"
+
+using namespace quenmara::test;
+
+namespace
+{
+struct Refusal
+{
+    const char* json;
+    const char* message;
+};
+
+const Refusal refusals[] {
+    { "", "The JSON root must be an object." },
+    { "{ \"ideas\": [", "The JSON root must be an object." },
+    { "[ { \"id\": \"A\", \"text\": \"x\" } ]", "The JSON root must be an object." },
+    { "{}", "The JSON file must contain an 'ideas' array." },
+    { "{ \"ideas\": \"A\" }", "The JSON file must contain an 'ideas' array." },
+    { "{ \"ideas\": [ { \"id\": \"A\", \"text\": \"x\" }, 5 ] }", "Idea 2 must be a JSON object." },
+    { "{ \"ideas\": [ [ \"A\", \"x\" ] ] }", "Idea 1 must be a JSON object." },
+    { "{ \"ideas\": [ { \"id\": \"A\", \"text\": \"x\" }, { \"id\": \"B\", \"text\": \"y\" }, { \"text\": \"z\" } ] }",
+      "Idea 3 has no 'id'." },
+    { "{ \"ideas\": [ { \"id\": \"   \", \"text\": \"z\" } ] }", "Idea 1 has no 'id'." },
+    { "{ \"ideas\": [ { \"id\": \" A \", \"text\": \"   \" } ] }", "Idea 'A' has no non-empty 'text'." },
+    { "{ \"ideas\": [ { \"id\": \"A\" } ] }", "Idea 'A' has no non-empty 'text'." },
+    { "{ \"ideas\": [ { \"id\": \" A \", \"text\": \"x\" }, { \"id\": \"A\", \"text\": \"y\" } ] }",
+      "The idea id 'A' is duplicated." },
+    { "{ \"ideas\": [] }", "No valid ideas were found. Each idea needs a unique 'id' and non-empty 'text'." },
+};
+
+// A deck in use with a history, a stepped-back position and a source file, so that a
+// refused load has something to spoil.
+struct LoadedDeck
+{
+    LoadedDeck()
+    {
+        file.replaceWithText (deckJson (lettered ("abcdef")));
+        juce::String error;
+        EXPECT_TRUE (deck.loadFromFile (file, error, false, true)) << error;
+        for (int i = 0; i < 3; ++i)
+            deck.drawNext();
+        deck.stepBack();
+    }
+
+    juce::TemporaryFile tempFile { ".json" };
+    juce::File file = tempFile.getFile();
+    SortilDeck deck;
+};
+} // namespace
+
+TEST (DeckLoader, RefusesWithItsMessageAndChangesNothing)
+{
+    LoadedDeck loaded;
+    const auto before = describe (loaded.deck);
+    juce::TemporaryFile badFile (".json");
+
+    for (const auto& refusal : refusals)
+    {
+        SCOPED_TRACE (refusal.json);
+        juce::String error;
+        EXPECT_FALSE (loaded.deck.loadJsonText (refusal.json, error, false));
+        EXPECT_EQ (error, juce::String (refusal.message));
+        EXPECT_EQ (describe (loaded.deck), before);
+
+        ASSERT_TRUE (badFile.getFile().replaceWithText (refusal.json, false, false, "\n"));
+        error = {};
+        EXPECT_FALSE (loaded.deck.loadFromFile (badFile.getFile(), error, true, false));
+        EXPECT_EQ (error, juce::String (refusal.message));
+        EXPECT_EQ (describe (loaded.deck), before);
+    }
+
+    juce::String error;
+    EXPECT_FALSE (loaded.deck.loadFromFile (badFile.getFile().getSiblingFile ("missing.json"), error, false, false));
+    EXPECT_EQ (error, "The JSON root must be an object.");
+    EXPECT_EQ (describe (loaded.deck), before);
+}
+
+TEST (DeckLoader, ReadsIdsAsTextTrimmedAndKeepsFileOrder)
+{
+    SortilDeck deck;
+    juce::String error = "stale";
+    ASSERT_TRUE (deck.loadJsonText (R"({ "ideas": [ { "id": 7, "text": "  Seven.\n" },
+                                                    { "id": " A ", "text": "\tAy.", "note": "ignored" },
+                                                    { "id": "a", "text": "Lower case is another id." } ] })",
+                                    error, false));
+    EXPECT_TRUE (error.isEmpty());
+    EXPECT_EQ (ideaIds (deck), (std::vector<std::string> { "7", "A", "a" }));
+    EXPECT_EQ (deck.ideas[0].text, "Seven.");
+    EXPECT_EQ (deck.ideas[1].text, "Ay.");
+    for (int i = 0; i < deck.ideas.size(); ++i)
+        EXPECT_EQ (deck.idToIndex.at (deck.ideas[i].id), i);
+
+    EXPECT_NE (deck.baseSeed, 0);
+    EXPECT_EQ (deck.deckIds.size(), 3);
+    EXPECT_EQ (deck.historyIndex, -1);
+    EXPECT_EQ (deck.sourceFile, juce::File()) << "a text load has no source file";
+}
+
+// JUCE writes characters beyond the basic plane as surrogate pairs (as the factory merge
+// does when it rewrites a deck) and reads each half on its own.
+TEST (DeckLoader, EmojiSurviveAJuceRoundTrip)
+{
+    const auto text = juce::String::fromUTF8 ("Hum along \xf0\x9f\x8e\xb5 loudly.");
+    auto root = juce::JSON::parse (deckJson ({ { "A", text } }));
+    const auto rewritten = juce::JSON::toString (root, false);
+    ASSERT_TRUE (rewritten.contains ("\\ud83c")) << "JUCE's writer changed; this workaround may be obsolete";
+
+    SortilDeck deck;
+    juce::String error;
+    ASSERT_TRUE (deck.loadJsonText (rewritten, error, false)) << error;
+    EXPECT_EQ (deck.ideas[0].text, text);
+}
+
+TEST (DeckLoader, ReloadWithHistoryDropsDeletedCardsAndKeepsSeenOnesBack)
+{
+    LoadedDeck loaded;
+    auto& deck = loaded.deck;
+    deck.drawNext(); // discards the stepped-back entry, then four cards drawn, the last showing
+    deck.drawNext();
+    ASSERT_EQ (deck.historyIds.size(), 4);
+    ASSERT_EQ (deck.historyIndex, 3);
+
+    const auto history = deck.historyIds;
+    const auto generation = ++deck.shuffleGeneration; // a later generation must survive the reload
+
+    auto remaining = lettered ("abcdef");
+    std::erase_if (remaining, [&] (const auto& idea) { return idea.first == history[1] || idea.first == history[3]; });
+    ASSERT_TRUE (loaded.file.replaceWithText (deckJson (remaining)));
+
+    juce::String error;
+    ASSERT_TRUE (deck.loadFromFile (loaded.file, error, true, false)) << error;
+
+    EXPECT_EQ (toVector (deck.historyIds), (std::vector<std::string> { history[0].toStdString(), history[2].toStdString() }));
+    EXPECT_EQ (deck.historyIndex, 1);
+    EXPECT_EQ (deck.shuffleGeneration, generation);
+    EXPECT_FALSE (deck.isCustomDeck);
+
+    // The two unseen cards come next, in the order of the current generation.
+    juce::StringArray expectedOrder;
+    {
+        SortilDeck reference;
+        reference.baseSeed = deck.baseSeed;
+        reference.shuffleGeneration = generation;
+        ASSERT_TRUE (reference.loadJsonText (deckJson (remaining), error, true));
+        for (const auto& id : reference.deckIds)
+            if (! deck.historyIds.contains (id))
+                expectedOrder.add (id);
+    }
+    EXPECT_EQ (toVector (deck.deckIds), toVector (expectedOrder));
+    EXPECT_EQ (deck.deckPosition, 0);
+    EXPECT_EQ (deck.deckIds.size(), 2);
+}
