@@ -35,16 +35,15 @@ juce::String joinSurrogatePairs (const juce::String& text)
     auto isHigh = [] (juce::juce_wchar c) { return c >= 0xD800 && c <= 0xDBFF; };
     auto isLow = [] (juce::juce_wchar c) { return c >= 0xDC00 && c <= 0xDFFF; };
 
-    bool hasHalves = false;
-    for (auto t = text.getCharPointer(); ! t.isEmpty(); ++t)
-        if (isHigh (*t))
-            hasHalves = true;
+    auto t = text.getCharPointer();
+    while (! t.isEmpty() && ! isHigh (*t))
+        ++t;
 
-    if (! hasHalves)
+    if (t.isEmpty())
         return text;
 
     juce::String joined;
-    for (auto t = text.getCharPointer(); ! t.isEmpty();)
+    for (t = text.getCharPointer(); ! t.isEmpty();)
     {
         auto c = t.getAndAdvance();
         if (isHigh (c) && isLow (*t))
@@ -54,7 +53,7 @@ juce::String joinSurrogatePairs (const juce::String& text)
     return joined;
 }
 
-// Id and text of one element of "ideas", as the loader and the merge read them.
+// The trimmed id of one element of "ideas", read the same way by the loader and the merge.
 juce::String ideaId (const juce::var& idea)
 {
     return trimmedText (idea.getProperty ("id", {}));
