@@ -23,6 +23,7 @@ configure: $(BUILD_DIR)/CMakeCache.txt
 
 build: deps configure
 	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS)
+	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraHostingTests
 
 # Only what the C++ tests need: quicker while working on one subsystem.
 build-tests: configure

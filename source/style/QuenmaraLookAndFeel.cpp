@@ -193,9 +193,26 @@ QuenmaraLookAndFeel::QuenmaraLookAndFeel()
         setColour (id, juce::Colour (argb));
 }
 
+const juce::String& QuenmaraLookAndFeel::serifTypefaceName()
+{
+    // Georgia is the face the design is drawn for. Where it is missing (most Linux
+    // systems) JUCE would silently fall back to a sans face, so pick the closest
+    // installed serif instead; the list is looked up once per process.
+    static const juce::String name = []
+    {
+        const auto installed = juce::Font::findAllTypefaceNames();
+        for (auto* candidate : { "Georgia", "Liberation Serif", "DejaVu Serif", "Noto Serif", "FreeSerif" })
+            if (installed.contains (candidate))
+                return juce::String (candidate);
+
+        return juce::Font::getDefaultSerifFontName();
+    }();
+    return name;
+}
+
 juce::Font QuenmaraLookAndFeel::serif (float height, bool bold)
 {
-    return juce::Font ("Georgia", height, bold ? juce::Font::bold : juce::Font::plain);
+    return juce::Font (serifTypefaceName(), height, bold ? juce::Font::bold : juce::Font::plain);
 }
 
 void QuenmaraLookAndFeel::drawHalo (juce::Graphics& g, juce::Point<float> c, float inner, float outer, float k)

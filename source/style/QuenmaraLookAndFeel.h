@@ -14,6 +14,8 @@ public:
 
     // The one font factory of the editor.
     static juce::Font serif (float height, bool bold);
+    // Georgia, or the closest serif this system has.
+    static const juce::String& serifTypefaceName();
 
     // A soft amber ring that starts at `inner`, peaks just outside it and fades
     // out by `outer`.

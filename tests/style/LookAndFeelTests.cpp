@@ -319,7 +319,7 @@ TEST (QuenmaraLookAndFeel, FontsAndTextBox)
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (c.font.getTypefaceName(), "Georgia") << c.what;
+        EXPECT_EQ (c.font.getTypefaceName(), QuenmaraLookAndFeel::serifTypefaceName()) << c.what;
         EXPECT_FLOAT_EQ (c.font.getHeight(), c.height) << c.what;
         EXPECT_EQ (c.font.isBold(), c.bold) << c.what;
     }

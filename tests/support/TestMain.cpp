@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <cstdlib>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,12 @@ namespace
 } // namespace
 
 TemporaryHome::TemporaryHome()
-    : home (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quenmara-home", {}, false)),
+    // ctest runs test processes side by side: a name unique to this process and
+    // instance keeps two of them from ever sharing (and deleting) one home.
+    : home (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                .getNonexistentChildFile ("quenmara-home-" + juce::String (::getpid()) + "-"
+                                              + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()),
+                                          {}, false)),
       previousHome (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
 {
     const auto folder = home;

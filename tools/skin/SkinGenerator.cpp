@@ -7,6 +7,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "style/QuenmaraLookAndFeel.h"
+
 #include <cmath>
 #include <iostream>
 
@@ -85,20 +87,9 @@ const Colour deepBronze { 0xff2d1b08 };
 const Colour amber { 0xffffb84a };
 
 //==============================================================================
-juce::String pickSerifTypeface()
-{
-    const auto installed = juce::Font::findAllTypefaceNames();
-    for (auto* name : { "Georgia", "Liberation Serif", "DejaVu Serif", "Noto Serif", "FreeSerif" })
-        if (installed.contains (name))
-            return name;
-
-    return juce::Font::getDefaultSerifFontName();
-}
-
 const juce::String& serifName()
 {
-    static const juce::String name = pickSerifTypeface();
-    return name;
+    return QuenmaraLookAndFeel::serifTypefaceName();
 }
 
 juce::Font serif (float height, bool bold, float tracking = 0.0f)
