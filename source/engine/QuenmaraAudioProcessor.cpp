@@ -2,6 +2,7 @@
 
 #include "DspHelpers.h"
 #include "FateRoll.h"
+#include "ScopedFlag.h"
 
 namespace
 {
@@ -11,14 +12,6 @@ std::atomic<float>* rawValue (juce::AudioProcessorValueTreeState& state, const c
     jassert (value != nullptr);
     return value;
 }
-
-// Sets a flag for a scope and clears it on every way out, exceptions included.
-struct ScopedFlag
-{
-    explicit ScopedFlag (std::atomic<bool>& f) : flag (f) { flag.store (true); }
-    ~ScopedFlag() { flag.store (false); }
-    std::atomic<bool>& flag;
-};
 
 constexpr int lineChannels = 2;
 constexpr double maxDelaySeconds = 16.0;

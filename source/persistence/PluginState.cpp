@@ -1,5 +1,6 @@
 #include "EditorSettings.h"
 #include "engine/QuenmaraAudioProcessor.h"
+#include "engine/ScopedFlag.h"
 
 #include <unordered_set>
 
@@ -13,12 +14,6 @@ const juce::Identifier historyIndexKey { "historyIndex" };
 const juce::Identifier deckIdsKey { "deckIds" };
 const juce::Identifier historyIdsKey { "historyIds" };
 
-struct ScopedRestoringFlag
-{
-    explicit ScopedRestoringFlag (std::atomic<bool>& f) : flag (f) { flag.store (true); }
-    ~ScopedRestoringFlag() { flag.store (false); }
-    std::atomic<bool>& flag;
-};
 
 void removeIdsNotInDeck (juce::StringArray& ids, const SortilDeck& deck)
 {
@@ -111,7 +106,7 @@ void QuenmaraAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (! tree.isValid() || ! tree.hasType (apvts.state.getType()))
         return;
 
-    ScopedRestoringFlag restoring (restoringState);
+    quenmara::ScopedFlag restoring (restoringState);
 
     // A FATE change still waiting from before the restore would otherwise re-roll the
     // restored settings once it is delivered.

@@ -1,4 +1,5 @@
 #include "engine/QuenmaraAudioProcessor.h"
+#include "engine/ScopedFlag.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,13 +9,6 @@ namespace
 const juce::Identifier presetNameKey { "presetName" };
 const juce::String presetExtension { ".qmpreset" };
 const juce::String presetTag { "QuenmaraPreset" };
-
-struct ScopedApplyingFlag
-{
-    explicit ScopedApplyingFlag (std::atomic<bool>& f) : flag (f) { flag.store (true); }
-    ~ScopedApplyingFlag() { flag.store (false); }
-    std::atomic<bool>& flag;
-};
 } // namespace
 
 juce::File QuenmaraAudioProcessor::getUserPresetDirectory()
@@ -102,7 +96,7 @@ bool QuenmaraAudioProcessor::loadUserPreset (const juce::File& file, juce::Strin
     }
 
     // A preset sets fate along with everything else; its own values must win over a re-roll.
-    ScopedApplyingFlag applying (applyingFate);
+    quenmara::ScopedFlag applying (applyingFate);
 
     for (auto* entry : root->getChildIterator())
     {

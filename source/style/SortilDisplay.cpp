@@ -112,7 +112,7 @@ juce::Image SortilDisplay::renderText (const juce::String& text, const juce::Str
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
 
-    juce::Font cardFont ("Georgia", juce::jlimit (25.0f, 46.0f, 0.102f * h), juce::Font::plain);
+    auto cardFont = QuenmaraLookAndFeel::serif (juce::jlimit (25.0f, 46.0f, 0.102f * h), false);
     cardFont.setExtraKerningFactor (0.01f);
     g.setFont (cardFont);
 
