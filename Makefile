@@ -8,7 +8,9 @@ STANDALONE = $(BUILD_DIR)/Quenmara_artefacts/Release/Standalone/Quenmara
 VST3_BUNDLE = $(BUILD_DIR)/Quenmara_artefacts/Release/VST3/Quenmara.vst3
 LV2_BUNDLE = $(BUILD_DIR)/Quenmara_artefacts/Release/LV2/Quenmara.lv2
 # Several people (or terminals) may build at once on one tree: take turns.
-LOCK = flock $(BUILD_DIR)/.build-lock
+# Generating the LV2 manifest loads the plug-in, which sets up its data folder in
+# HOME; a build should leave the real one alone, so it gets a home of its own.
+LOCK = HOME=$(abspath $(BUILD_DIR))/build-home flock $(BUILD_DIR)/.build-lock
 
 .PHONY: deps configure build build-tests run test test-cpp test-page bench install skin clean
 
