@@ -229,8 +229,10 @@ bool SortilDeck::mergeFactoryUpdates (const juce::String& factoryText, const juc
 
     // A deck that shares nothing with the factory deck is the user's own.
     const auto& factoryElements = *factoryIdeas.getArray();
+    // Only objects carry ids: a stray value in the factory array reads as the empty id,
+    // which a blank "removedIds" entry would otherwise match.
     const bool related = std::any_of (factoryElements.begin(), factoryElements.end(), [&] (const juce::var& idea) {
-        return known.count (ideaId (idea)) != 0;
+        return isJsonObject (idea) && known.count (ideaId (idea)) != 0;
     });
     if (! related)
         return false;
@@ -239,7 +241,7 @@ bool SortilDeck::mergeFactoryUpdates (const juce::String& factoryText, const juc
     const auto userCount = extended.size();
 
     for (const auto& idea : factoryElements)
-        if (auto id = ideaId (idea); id.isNotEmpty() && known.insert (id).second)
+        if (auto id = ideaId (idea); isJsonObject (idea) && id.isNotEmpty() && known.insert (id).second)
             extended.add (idea);
 
     if (extended.size() == userCount)
@@ -356,7 +358,9 @@ void SortilDeck::drawNext()
 
     if (deckPosition >= deckIds.size())
     {
-        ++shuffleGeneration;
+        // A signed 32-bit counter that wraps: a restored state may hold any int,
+        // and ++ on the largest one would overflow a signed int, which is undefined.
+        shuffleGeneration = static_cast<int> (static_cast<std::uint32_t> (shuffleGeneration) + 1u);
         reshuffleDeck();
 
         const auto current = juce::isPositiveAndBelow (historyIndex, historyIds.size()) ? historyIds[historyIndex]

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -189,4 +190,29 @@ TEST (DeckIds, SplitIds)
 
     const juce::StringArray ids { "QM-000002", "MY-DECK-0001", "7" };
     EXPECT_EQ (SortilDeck::splitIds (ids.joinIntoString ("|")), ids);
+}
+
+// The generation is a signed 32-bit counter that a restored state may set to any int.
+// One more reshuffle from the largest value continues at the smallest,
+// sign-extended into the seed, rather than overflowing a signed int (undefined
+// behaviour, which -fsanitize=signed-integer-overflow reports).
+TEST (DeckDraw, GenerationWrapsAsASigned32BitCounter)
+{
+    SortilDeck deck;
+    load (deck, lettered ("abcde"), 1);
+    {
+        const juce::ScopedLock sl (deck.lock);
+        deck.shuffleGeneration = std::numeric_limits<int>::max();
+        deck.deckPosition = deck.deckIds.size();
+    }
+
+    deck.drawNext();
+
+    EXPECT_EQ (deck.shuffleGeneration, std::numeric_limits<int>::min());
+    juce::StringArray expected;
+    for (auto index : SortilDeck::shuffledOrder (5, SortilDeck::shuffleSeed (1, std::numeric_limits<int>::min())))
+        expected.add (deck.ideas[index].id);
+    EXPECT_EQ (toVector (deck.deckIds), toVector (expected));
+    EXPECT_EQ (toVector (deck.historyIds), (std::vector<std::string> { expected[0].toStdString() }));
+    EXPECT_EQ (deck.deckPosition, 1);
 }

@@ -135,6 +135,30 @@ TEST (DeckStartup, MergesNewFactoryCardsOnlyIntoDecksThatWantThem)
     }
 }
 
+// Step 4 of the merge asks whether any *object* of the factory "ideas" shares an id with
+// the user's deck. Anything else in that array has no id at all, even when a blank entry
+// of "removedIds" puts the empty text among the known ids.
+TEST (DeckStartup, OnlyFactoryObjectsTieADeckToTheFactory)
+{
+    juce::TemporaryFile temp (".json");
+    const auto userFile = temp.getFile();
+    const auto userText = deckJson ({ { "MINE-1", "Mine." } }, "\"removedIds\": [ \" \" ]");
+    ASSERT_TRUE (userFile.replaceWithText (userText, false, false, "\n"));
+
+    const juce::String oddFactory =
+        R"({ "version": 3, "ideas": [ "QM-000001", 7, { "id": "QM-000002", "text": "Accelerate." } ] })";
+    EXPECT_FALSE (SortilDeck::mergeFactoryUpdates (oddFactory, userFile));
+    EXPECT_EQ (userFile.loadFileAsString(), userText);
+
+    // A removal that names a factory card does tie it, and only the object is appended.
+    const auto tiedText = deckJson ({ { "MINE-1", "Mine." } }, "\"removedIds\": [ \" \", \"QM-000002\" ]");
+    const juce::String tiedFactory =
+        R"({ "version": 3, "ideas": [ "QM-000001", { "id": "QM-000002", "text": "x" }, { "id": "QM-000003", "text": "y" } ] })";
+    ASSERT_TRUE (userFile.replaceWithText (tiedText, false, false, "\n"));
+    EXPECT_TRUE (SortilDeck::mergeFactoryUpdates (tiedFactory, userFile));
+    EXPECT_EQ (fileIdeaIds (userFile), (std::vector<std::string> { "MINE-1", "QM-000003" }));
+}
+
 //==============================================================================
 TEST (DeckProcessor, NewInstanceShowsAFactoryCard)
 {
