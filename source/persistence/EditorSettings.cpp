@@ -3,12 +3,31 @@
 #include "DataFolder.h"
 #include "engine/QuenmaraAudioProcessor.h"
 
+#include <cmath>
+
 namespace quenmara
 {
 namespace
 {
     const juce::Identifier widthKey { "editorWidth" };
     const juce::Identifier heightKey { "editorHeight" };
+
+    // A size as a whole number in a type wide enough for anything a file may hold: an int
+    // cast would turn 4294967796 into 500, and a double beyond int's range into anything.
+    juce::int64 integerValue (const juce::var& value)
+    {
+        if (value.isDouble())
+        {
+            const auto number = static_cast<double> (value);
+            return std::isnan (number) ? 0 : static_cast<juce::int64> (juce::jlimit (-1.0e18, 1.0e18, number));
+        }
+        return static_cast<juce::int64> (value);
+    }
+
+    int clampedWidth (const juce::var& value)
+    {
+        return static_cast<int> (juce::jlimit<juce::int64> (minEditorWidth, maxEditorWidth, integerValue (value)));
+    }
 } // namespace
 
 juce::File getSettingsFile()
@@ -18,7 +37,7 @@ juce::File getSettingsFile()
 
 EditorSize getOpeningEditorSize (const juce::ValueTree& pluginState)
 {
-    auto width = static_cast<int> (pluginState.getProperty (widthKey, defaultEditorWidth));
+    auto width = clampedWidth (pluginState.getProperty (widthKey, defaultEditorWidth));
 
     const auto file = getSettingsFile();
     if (file.existsAsFile())
@@ -26,10 +45,9 @@ EditorSize getOpeningEditorSize (const juce::ValueTree& pluginState)
         const auto settings = juce::JSON::parse (file.loadFileAsString());
         if (auto* object = settings.getDynamicObject())
             if (const auto& saved = object->getProperty (widthKey); ! saved.isVoid())
-                width = static_cast<int> (saved);
+                width = clampedWidth (saved);
     }
 
-    width = juce::jlimit (minEditorWidth, maxEditorWidth, width);
     const auto height = juce::jlimit (minEditorHeight, maxEditorHeight,
                                       juce::roundToInt (width * static_cast<double> (skinHeight) / skinWidth));
     return { width, height };
@@ -51,8 +69,8 @@ void storeClosingEditorSize (QuenmaraAudioProcessor& processor, int width, int h
         settings = new juce::DynamicObject();
 
     auto* object = settings.getDynamicObject();
-    if (static_cast<int> (object->getProperty (widthKey)) == w
-        && static_cast<int> (object->getProperty (heightKey)) == h)
+    if (integerValue (object->getProperty (widthKey)) == w
+        && integerValue (object->getProperty (heightKey)) == h)
         return;
 
     object->setProperty (widthKey, w);

@@ -9,6 +9,35 @@ namespace
 const juce::Identifier presetNameKey { "presetName" };
 const juce::String presetExtension { ".qmpreset" };
 const juce::String presetTag { "QuenmaraPreset" };
+
+// Not getChildFile: it reads a name starting with "~" as a home folder ("~Echo" as the
+// home of a user "Echo.qmpreset", else a path relative to the working folder), which
+// would put the preset outside its folder.
+juce::File presetFileIn (const juce::File& folder, const juce::String& presetName)
+{
+    return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + presetName + presetExtension);
+}
+
+bool moveToTrash (const juce::File& file)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    // JUCE names the file in the trash through getChildFile too, so a preset named
+    // "~Echo" would be moved beside the working folder instead. Same trash folders,
+    // a name that stays inside them.
+    if (file.getFileName().startsWithChar ('~') && file.exists())
+    {
+        juce::File trash ("~/.Trash");
+        if (! trash.isDirectory())
+            trash = juce::File ("~/.local/share/Trash/files");
+        if (! trash.isDirectory())
+            return false;
+
+        return file.moveFileTo (trash.getNonexistentChildFile ("./" + file.getFileNameWithoutExtension(),
+                                                               file.getFileExtension()));
+    }
+   #endif
+    return file.moveToTrash();
+}
 } // namespace
 
 juce::File QuenmaraAudioProcessor::getUserPresetDirectory()
@@ -74,7 +103,7 @@ bool QuenmaraAudioProcessor::saveUserPreset (const juce::String& name, juce::Str
 
     // writeTo goes through a temporary file and swaps it in, so replacing an existing
     // preset never leaves half a file behind.
-    const auto file = folder.getChildFile (presetName + presetExtension);
+    const auto file = presetFileIn (folder, presetName);
     if (! root.writeTo (file))
     {
         error = "Could not write the preset:\n" + file.getFullPathName();
@@ -139,7 +168,7 @@ bool QuenmaraAudioProcessor::deleteUserPreset (const juce::File& file, juce::Str
         if (getCurrentPresetName() == file.getFileNameWithoutExtension())
             apvts.state.setProperty (presetNameKey, juce::String(), nullptr);
 
-        if (file.moveToTrash())
+        if (moveToTrash (file))
         {
             error.clear();
             return true;

@@ -86,6 +86,11 @@ TEST (EditorSettings, OpeningSizePrefersTheSettingsFileAndFollowsTheSkinProporti
         { "settings without a width", 1400, R"({"editorHeight": 1000})", 1400, 1079 },
         { "settings not JSON", 1500, "{editorWidth: ", 1500, 1156 },
         { "settings not an object", 1500, "[1300]", 1500, 1156 },
+        // Numbers beyond int are still too wide or too narrow, not their low 32 bits.
+        { "settings width beyond 32 bits", {}, R"({"editorWidth": 4294967796})", 1680, 1294 },
+        { "settings width huge", 1200, R"({"editorWidth": 1e300})", 1680, 1294 },
+        { "settings width hugely negative", 1200, R"({"editorWidth": -1e300})", 960, 740 },
+        { "instance width beyond 32 bits", "4294967796", nullptr, 1680, 1294 },
     };
 
     TemporaryHome home;
@@ -132,6 +137,11 @@ TEST (EditorSettings, ClosingRewritesOnlyWhatChangedAndKeepsForeignKeys)
     quenmara::storeClosingEditorSize (processor, 900, 700);
     EXPECT_EQ (file.loadFileAsString(), R"({"editorWidth": 960, "theme": {"name": "dark"}, "editorHeight": 740})");
     EXPECT_EQ (processor.apvts.state.getProperty ("editorWidth"), juce::var (960));
+
+    // A width that only matches in its low 32 bits is no match.
+    file.replaceWithText (R"({"editorWidth": 4294968256, "editorHeight": 740})");
+    quenmara::storeClosingEditorSize (processor, 960, 740);
+    EXPECT_EQ (file.loadFileAsString(), R"({"editorWidth": 960, "editorHeight": 740})");
 
     // A broken file is replaced by one holding just the sizes.
     file.replaceWithText ("{not json");

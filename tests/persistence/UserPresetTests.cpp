@@ -153,6 +153,57 @@ TEST (UserPresets, SaveFailuresReportAndKeepTheCurrentName)
     EXPECT_EQ (processor.getCurrentPresetName(), cut);
 }
 
+TEST (UserPresets, NamesThatLookLikeHomeFoldersStayInThePresetFolder)
+{
+    TemporaryHome home;
+
+    // Were a preset to land outside its folder, it would be beside the working folder:
+    // point that into the temporary home too.
+    const auto working = home.getHome().getChildFile ("working");
+    working.createDirectory();
+    struct WorkingFolder
+    {
+        juce::File previous = juce::File::getCurrentWorkingDirectory();
+        explicit WorkingFolder (const juce::File& f) { f.setAsCurrentWorkingDirectory(); }
+        ~WorkingFolder() { previous.setAsCurrentWorkingDirectory(); }
+    } workingFolder (working);
+
+    QuenmaraAudioProcessor processor;
+    juce::StringArray listed;
+
+    for (const auto* name : { "~Echo", "~", "~root" })
+    {
+        SCOPED_TRACE (name);
+        juce::String error;
+        ASSERT_TRUE (processor.saveUserPreset (name, error)) << error;
+
+        const juce::File expected (presetFolder().getFullPathName() + "/" + name + ".qmpreset");
+        EXPECT_TRUE (expected.existsAsFile());
+        EXPECT_EQ (processor.getCurrentPresetName(), name);
+        ASSERT_TRUE (processor.loadUserPreset (expected, error)) << error;
+        EXPECT_EQ (processor.getCurrentPresetName(), name);
+    }
+
+    for (const auto& file : processor.getUserPresets())
+        listed.add (file.getFileNameWithoutExtension());
+    EXPECT_EQ (listed, juce::StringArray ({ "~", "~Echo", "~root" }));
+
+    // Deleting one twice over: the second goes into the trash under a numbered name.
+    const auto trash = home.getHome().getChildFile (".local/share/Trash/files");
+    trash.createDirectory();
+    for (int round = 0; round < 2; ++round)
+    {
+        juce::String error;
+        ASSERT_TRUE (processor.saveUserPreset ("~Echo", error)) << error;
+        ASSERT_TRUE (processor.deleteUserPreset (processor.getUserPresets()[1], error)) << error;
+        EXPECT_FALSE (juce::File (presetFolder().getFullPathName() + "/~Echo.qmpreset").exists());
+    }
+    EXPECT_TRUE (juce::File (trash.getFullPathName() + "/~Echo.qmpreset").existsAsFile());
+    EXPECT_EQ (trash.getNumberOfChildFiles (juce::File::findFiles, "*~Echo*.qmpreset"), 2);
+
+    EXPECT_EQ (working.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
 TEST (UserPresets, LoadAppliesWhatTheFileHoldsAndNothingElse)
 {
     struct Case
