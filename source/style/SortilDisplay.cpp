@@ -71,14 +71,9 @@ void SortilDisplay::setCard (const juce::String& text, const juce::String& id, b
     if (text == cardText && id == cardId)
         return;
 
-    // A card set since the last paint has not been rendered yet; the outgoing
-    // layer must show the card that is leaving, not the one before it.
-    if (textDirty && backgroundScale > 0.0f && textImage.isValid())
-    {
-        textImage = renderText (cardText, cardId, backgroundScale);
-        textDirty = false;
-    }
-
+    // textImage is deliberately not brought up to date here: until the next
+    // paint it still holds the layer last painted, which is what is on screen
+    // and so what has to fade out. A card set in between was never seen.
     if (animate && textImage.isValid() && isOnScreen())
     {
         previousTextImage = textImage;

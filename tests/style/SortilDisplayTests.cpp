@@ -140,6 +140,33 @@ TEST (SortilDisplay, SecondChangeDuringAFadeStartsOverFromTheCurrentCard)
     EXPECT_TRUE (Access::previousTextImage (d) == second);
 }
 
+TEST (SortilDisplay, ChangesBetweenPaintsFadeOutWhatWasLastPainted)
+{
+    // A card replaced before it was ever painted must not flash up as the
+    // outgoing layer; the layer on screen is the one that leaves.
+    for (const auto firstChangeAnimates : { false, true })
+    {
+        SCOPED_TRACE (firstChangeAnimates ? "animated, then animated" : "instant, then animated");
+        ShownDisplay shown;
+        auto& d = shown.display;
+        d.setCard ("First", "S001", false);
+        paintAt (d, 1.0f);
+        const auto painted = Access::textImage (d);
+        ASSERT_TRUE (painted.isValid());
+
+        d.setCard ("Second", "S002", firstChangeAnimates);
+        d.setCard ("Third", "S003", true);
+
+        EXPECT_EQ (Access::transitionProgress (d), 0.0f);
+        EXPECT_TRUE (Access::previousTextImage (d) == painted);
+        EXPECT_TRUE (Access::textDirty (d));
+
+        paintAt (d, 1.0f);
+        EXPECT_TRUE (Access::previousTextImage (d) == painted);
+        EXPECT_FALSE (Access::textImage (d) == painted);
+    }
+}
+
 TEST (SortilDisplay, HoverSpeedsTheTimerUpUntilTheRimSettles)
 {
     ShownDisplay shown;
