@@ -160,3 +160,34 @@ test('New deck asks before discarding edits and starts empty', async () => {
   assert.equal((await cardRows(page))[0].idLine, 'MY-QUENMARA-DECK-0001 · new');
   await ctx.close();
 });
+
+test('Ctrl or Cmd shortcuts work with any other modifier and keep the browser out', async () => {
+  const ctx = await openPage(browser, { handoff: userHandoff(DECK) });
+  const { page } = ctx;
+  await page.evaluate(() => {
+    window.__prevented = [];
+    window.addEventListener('keydown', (e) => {
+      if (/^(s|o|enter)$/i.test(e.key)) window.__prevented.push(e.key + ' ' + e.defaultPrevented);
+    });
+  });
+  const adds = ['Control+Enter', 'Meta+Enter', 'Control+Shift+Enter', 'Control+Alt+Enter', 'Meta+Alt+Enter'];
+  for (const [i, keys] of adds.entries()) {
+    await page.keyboard.press(keys);
+    assert.equal((await cardRows(page)).length, DECK.ideas.length + i + 1, keys);
+  }
+  for (const keys of ['Control+o', 'Control+Shift+O', 'Control+Alt+o', 'Meta+O']) {
+    ctx.confirmAnswer = false;   // the deck is dirty: declining keeps the file chooser shut
+    ctx.dialogs.length = 0;
+    await page.keyboard.press(keys);
+    assert.deepEqual(ctx.dialogs, [{ type: 'confirm', message: 'Discard unsaved changes to this deck?' }], keys);
+  }
+  for (const keys of ['Control+s', 'Control+Alt+S', 'Meta+s']) {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press(keys)]);
+    assert.equal(download.suggestedFilename(), 'QuenmaraIdeas.json', keys);
+  }
+  const prevented = await page.evaluate(() => window.__prevented);
+  assert.equal(prevented.length, 12);
+  assert.deepEqual(prevented.filter((p) => !p.endsWith(' true')), []);
+  assert.deepEqual(ctx.errors, []);
+  await ctx.close();
+});

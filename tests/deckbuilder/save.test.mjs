@@ -222,3 +222,30 @@ test('Copy JSON puts the deck on the clipboard, or says how to copy it by hand',
   assert.equal(await status(page), 'Clipboard access was blocked. Select the JSON above and copy it manually.');
   await ctx.close();
 });
+
+test('number-like top-level keys stay between version and description, and every removed id is kept as text', async () => {
+  const deck = { 2024: 'year', zeta: 1, format: 'x', description: 'D', ideas: [{ id: 'A', text: 'a' }], removedIds: ['B', '', 7] };
+  const ctx = await openPage(browser, { handoff: userHandoff(deck) });
+  const saved = await saveByDownload(ctx.page);
+  assert.equal(saved.text, String.raw`{
+  "format": "Quenmara Ideas",
+  "version": 2,
+  "2024": "year",
+  "zeta": 1,
+  "description": "D",
+  "ideas": [
+    {
+      "id": "A",
+      "text": "a"
+    }
+  ],
+  "removedIds": [
+    "",
+    "7",
+    "B"
+  ]
+}
+`);
+  assert.deepEqual(ctx.errors, []);
+  await ctx.close();
+});
