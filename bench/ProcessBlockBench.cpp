@@ -1,11 +1,11 @@
 // processBlock cost per sample at 48 kHz stereo, Digital against BBD, for three
 // block sizes. `real_time_factor` is seconds of audio processed per second of CPU.
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "TemporaryHome.h"
 #include "engine/QuenmaraAudioProcessor.h"
 
 namespace
@@ -95,21 +95,13 @@ int main (int argc, char** argv)
 {
     // The processor reads and writes its data folder on construction; keep that away
     // from the real user's files.
-    auto home = juce::File::createTempFile ("quenmara-bench-home");
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    ::setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
+    quenmara::test::TemporaryHome home;
 
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    home.deleteRecursively();
-    return result;
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

@@ -2,10 +2,11 @@
 // host would, and checks that what comes up is Quenmara with its 22 parameters.
 // This program has its own copy of JUCE (with hosting switched on) and never links
 // the plug-in's code: it only sees the bundles on disk.
-#include <cstdlib>
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include "TemporaryHome.h"
 
 namespace
 {
@@ -75,12 +76,7 @@ TEST (PluginHosting, Lv2BundleLoadsWithItsParameters)
 int main (int argc, char** argv)
 {
     // The hosted plug-in reads and writes its data folder: keep it off the real one.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("quenmara-hosting-home", {}, false);
-    home.createDirectory();
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    ::setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
+    quenmara::test::TemporaryHome home;
 
     int result = 0;
     {
@@ -88,6 +84,5 @@ int main (int argc, char** argv)
         ::testing::InitGoogleTest (&argc, argv);
         result = RUN_ALL_TESTS();
     }
-    home.deleteRecursively();
     return result;
 }
