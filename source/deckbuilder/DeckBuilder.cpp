@@ -81,7 +81,7 @@ bool QuenmaraAudioProcessor::openDeckBuilder (juce::String& error)
     handOff->setProperty ("path", deckFile.getFullPathName());
     handOff->setProperty ("defaultPath", defaultFile.getFullPathName());
     handOff->setProperty ("kind", custom ? "custom" : "user");
-    handOff->setProperty ("pluginVersion", "0.4.0");
+    handOff->setProperty ("pluginVersion", JucePlugin_VersionString);
     handOff->setProperty ("deck", deckJson);
 
     const auto script = juce::String ("/* Written by Quenmara when the Deck Builder is opened. Safe to delete. */\n")

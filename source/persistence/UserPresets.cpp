@@ -88,7 +88,7 @@ bool QuenmaraAudioProcessor::saveUserPreset (const juce::String& name, juce::Str
 
     juce::XmlElement root (presetTag);
     root.setAttribute ("formatVersion", 1);
-    root.setAttribute ("pluginVersion", "0.4.0");
+    root.setAttribute ("pluginVersion", JucePlugin_VersionString);
     root.setAttribute ("name", presetName);
 
     for (auto* parameter : getParameters())
