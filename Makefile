@@ -12,7 +12,7 @@ LV2_BUNDLE = $(BUILD_DIR)/Quenmara_artefacts/Release/LV2/Quenmara.lv2
 # HOME; a build should leave the real one alone, so it gets a home of its own.
 LOCK = HOME=$(abspath $(BUILD_DIR))/build-home flock $(BUILD_DIR)/.build-lock
 
-.PHONY: deps configure build build-tests run test test-cpp test-page bench install skin clean
+.PHONY: deps configure build build-hosting build-tests run test test-cpp test-page bench install skin clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -25,13 +25,18 @@ configure: $(BUILD_DIR)/CMakeCache.txt
 
 build: deps configure
 	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS)
+
+# Loads the built bundles the way a host does; it compiles a JUCE of its own with
+# plug-in hosting switched on, so only `make test` asks for it.
+build-hosting: build
 	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraHostingTests
 
 # Only what the C++ tests need: quicker while working on one subsystem.
 build-tests: configure
 	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraTests $(if $(wildcard tests/style/*.cpp tests/editor/*.cpp),QuenmaraGuiTests)
 
-run: build
+run: deps configure
+	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target Quenmara_Standalone
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 		echo "make run: no display found (DISPLAY is not set)."; \
 		echo "Start it from a desktop session, or try: xvfb-run -a $(STANDALONE)"; \
@@ -39,7 +44,7 @@ run: build
 	fi
 	$(STANDALONE)
 
-test: build test-cpp test-page
+test: build build-hosting test-cpp test-page
 
 test-cpp:
 	cd $(BUILD_DIR) && ctest --output-on-failure -j$(JOBS)
