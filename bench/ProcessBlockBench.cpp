@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "EngineHarness.h"
 #include "TemporaryHome.h"
 #include "engine/QuenmaraAudioProcessor.h"
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <unordered_set>
 
 #include "BinaryData.h"
+#include "persistence/DataFolder.h"
 
 namespace
 {
@@ -56,7 +58,7 @@ juce::String joinSurrogatePairs (const juce::String& text)
 // The trimmed id of one element of "ideas", read the same way by the loader and the merge.
 juce::String ideaId (const juce::var& idea)
 {
-    return trimmedText (idea.getProperty ("id", {}));
+    return SortilDeck::idText (idea.getProperty ("id", {})).trim();
 }
 } // namespace
 
@@ -136,7 +138,7 @@ bool SortilDeck::loadJsonText (const juce::String& jsonText, juce::String& error
                     historyIds.remove (i);
 
             historyIndex = historyIndex < -1 ? -1 : juce::jmin (historyIndex, historyIds.size() - 1);
-            reshuffleDeck();
+            reshuffleLocked();
 
             // Cards already seen wait for the next reshuffle.
             if (! historyIds.isEmpty())
@@ -153,7 +155,7 @@ bool SortilDeck::loadJsonText (const juce::String& jsonText, juce::String& error
             historyIds.clear();
             historyIndex = -1;
             shuffleGeneration = 0;
-            reshuffleDeck();
+            reshuffleLocked();
         }
     }
 
@@ -171,18 +173,36 @@ bool SortilDeck::loadFromFile (const juce::File& file, juce::String& error, bool
         return false;
 
     const juce::ScopedLock sl (lock);
-    sourceFile = file;
-    sourceModifiedTime = modified;
-    isCustomDeck = isCustom;
+    source = { file, modified, isCustom };
     return true;
 }
 
-juce::File SortilDeck::getUserIdeasFile() const
+juce::File SortilDeck::getUserIdeasFile()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Corvanthe")
-        .getChildFile ("Quenmara")
-        .getChildFile ("QuenmaraIdeas.json");
+    return quenmara::getQuenmaraDataFolder().getChildFile ("QuenmaraIdeas.json");
+}
+
+juce::String SortilDeck::idText (const juce::var& value)
+{
+    if (value.isString())
+        return value.toString();
+
+    // Beyond 2^53 a double no longer holds every integer, and a browser would print
+    // such a number differently; fractions and other types have no agreed text at all.
+    constexpr double largestExactInteger = 9007199254740992.0;
+    if (value.isInt() || value.isInt64())
+    {
+        const auto number = static_cast<juce::int64> (value);
+        if (std::abs (static_cast<double> (number)) <= largestExactInteger)
+            return juce::String (number);
+    }
+    else if (value.isDouble())
+    {
+        const auto number = static_cast<double> (value);
+        if (std::isfinite (number) && std::trunc (number) == number && std::abs (number) <= largestExactInteger)
+            return juce::String (static_cast<juce::int64> (number));
+    }
+    return {};
 }
 
 void SortilDeck::chooseBaseSeedIfUnset()
@@ -220,7 +240,7 @@ bool SortilDeck::mergeFactoryUpdates (const juce::String& factoryText, const juc
     IdSet known;
     if (const auto* removed = userObject->getProperty ("removedIds").getArray())
         for (const auto& id : *removed)
-            known.insert (trimmedText (id));
+            known.insert (idText (id).trim());
 
     for (const auto& idea : *userIdeas.getArray())
         if (isJsonObject (idea))
@@ -269,20 +289,14 @@ void SortilDeck::loadAtStartup (const juce::String& factoryText)
 
     // A broken user file is left for the user to repair; this instance plays the factory deck.
     if (! userFile.existsAsFile() || ! loadFromFile (userFile, error, false, false))
-    {
-        const auto modified = modificationTimeOf (userFile);
-        const juce::ScopedLock sl (lock);
-        sourceFile = userFile;
-        sourceModifiedTime = modified;
-        isCustomDeck = false;
-    }
+        adoptSource (userFile, false);
 
     const juce::ScopedLock sl (lock);
     chooseBaseSeedIfUnset();
 
     if (historyIds.isEmpty())
     {
-        reshuffleDeck();
+        reshuffleLocked();
         if (! deckIds.isEmpty())
         {
             historyIds.clear();
@@ -334,6 +348,12 @@ std::vector<int> SortilDeck::shuffledOrder (int size, std::uint64_t seed)
 
 void SortilDeck::reshuffleDeck()
 {
+    const juce::ScopedLock sl (lock);
+    reshuffleLocked();
+}
+
+void SortilDeck::reshuffleLocked()
+{
     const auto order = shuffledOrder (ideas.size(), shuffleSeed (baseSeed, shuffleGeneration));
 
     juce::StringArray shuffled;
@@ -361,10 +381,9 @@ void SortilDeck::drawNext()
         // A signed 32-bit counter that wraps: a restored state may hold any int,
         // and ++ on the largest one would overflow a signed int, which is undefined.
         shuffleGeneration = static_cast<int> (static_cast<std::uint32_t> (shuffleGeneration) + 1u);
-        reshuffleDeck();
+        reshuffleLocked();
 
-        const auto current = juce::isPositiveAndBelow (historyIndex, historyIds.size()) ? historyIds[historyIndex]
-                                                                                        : juce::String();
+        const auto current = historyIndexIsValid() ? historyIds[historyIndex] : juce::String();
         if (deckIds.size() >= 2 && deckIds[0] == current)
             deckIds.getReference (0).swapWith (deckIds.getReference (1));
     }
@@ -402,10 +421,16 @@ bool SortilDeck::canStepForward() const
     return historyIndex >= 0 && historyIndex < historyIds.size() - 1;
 }
 
+juce::String SortilDeck::getCurrentId() const
+{
+    const juce::ScopedLock sl (lock);
+    return historyIndexIsValid() ? historyIds[historyIndex] : juce::String();
+}
+
 juce::String SortilDeck::getCurrentText() const
 {
     const juce::ScopedLock sl (lock);
-    if (! juce::isPositiveAndBelow (historyIndex, historyIds.size()))
+    if (! historyIndexIsValid())
         return {};
 
     const auto found = idToIndex.find (historyIds[historyIndex]);
@@ -425,4 +450,112 @@ juce::StringArray SortilDeck::splitIds (const juce::String& joined)
             ids.remove (i);
 
     return ids;
+}
+
+SortilDeck::HistoryPlace SortilDeck::getHistoryPlace() const
+{
+    const juce::ScopedLock sl (lock);
+    return { historyIndex, historyIds.size() };
+}
+
+int SortilDeck::getNumIdeas() const
+{
+    const juce::ScopedLock sl (lock);
+    return ideas.size();
+}
+
+juce::Array<SortilDeck::Idea> SortilDeck::getIdeas() const
+{
+    const juce::ScopedLock sl (lock);
+    return ideas;
+}
+
+//==============================================================================
+SortilDeck::Position SortilDeck::getPosition() const
+{
+    const juce::ScopedLock sl (lock);
+    return { baseSeed, shuffleGeneration, deckIds, deckPosition, historyIds, historyIndex };
+}
+
+void SortilDeck::restorePosition (Position saved)
+{
+    const juce::ScopedLock sl (lock);
+    baseSeed = saved.baseSeed;
+    shuffleGeneration = saved.shuffleGeneration;
+    deckIds.swapWith (saved.deckIds);
+    deckPosition = saved.deckPosition;
+    historyIds.swapWith (saved.historyIds);
+    historyIndex = saved.historyIndex;
+    repairPositionLocked();
+}
+
+void SortilDeck::repairPositionLocked()
+{
+    auto removeUnknown = [this] (juce::StringArray& ids)
+    {
+        for (int i = ids.size(); --i >= 0;)
+            if (idToIndex.find (ids[i]) == idToIndex.end())
+                ids.remove (i);
+    };
+    removeUnknown (historyIds);
+    removeUnknown (deckIds);
+
+    // Cards added since the save come after the saved order.
+    IdSet seen (historyIds.begin(), historyIds.end());
+    seen.insert (deckIds.begin(), deckIds.end());
+    for (const auto& idea : ideas)
+        if (seen.insert (idea.id).second)
+            deckIds.add (idea.id);
+
+    deckPosition = juce::jlimit (0, deckIds.size(), deckPosition);
+    historyIndex = juce::jlimit (-1, historyIds.size() - 1, historyIndex);
+
+    if (historyIds.isEmpty())
+    {
+        historyIndex = -1;
+        if (deckIds.isEmpty())
+            reshuffleLocked();
+        if (deckIds.isEmpty())
+            return;
+
+        historyIds.add (deckIds[deckPosition % deckIds.size()]);
+        historyIndex = 0;
+        deckPosition = juce::jmin (deckIds.size(), deckPosition + 1);
+    }
+    else if (historyIndex < 0)
+    {
+        // A history with no card on show cannot come from a save of ours; show the
+        // newest card rather than an empty display.
+        historyIndex = historyIds.size() - 1;
+    }
+}
+
+SortilDeck::Source SortilDeck::getSource() const
+{
+    const juce::ScopedLock sl (lock);
+    return source;
+}
+
+juce::File SortilDeck::takeChangedSource()
+{
+    // The file system is asked without the lock; the answer only counts if the deck
+    // still comes from the same file by then.
+    const auto file = getSource().file;
+    if (file == juce::File() || ! file.existsAsFile())
+        return {};
+
+    const auto modified = modificationTimeOf (file);
+    const juce::ScopedLock sl (lock);
+    if (source.file != file || modified == source.modifiedTime)
+        return {};
+
+    source.modifiedTime = modified;
+    return file;
+}
+
+void SortilDeck::adoptSource (const juce::File& file, bool isCustom)
+{
+    const auto modified = modificationTimeOf (file);
+    const juce::ScopedLock sl (lock);
+    source = { file, modified, isCustom };
 }

@@ -1,7 +1,7 @@
 #include "DeckBuilder.h"
 
 #include "BinaryData.h"
-#include "engine/QuenmaraAudioProcessor.h"
+#include "deck/SortilDeck.h"
 #include "persistence/DataFolder.h"
 
 namespace quenmara::deckbuilder
@@ -33,43 +33,34 @@ bool openDocument (const juce::String& path)
 
     return juce::Process::openDocument (path, {});
 }
-} // namespace quenmara::deckbuilder
 
-//==============================================================================
-void QuenmaraAudioProcessor::deployDeckBuilder() const
+void deploy()
 {
-    using namespace quenmara;
-    if (deckbuilder::getFolder().createDirectory().failed())
+    if (getFolder().createDirectory().failed())
         return;
 
     // Only differing bytes are written: a page or README the user damaged is put back,
     // an unchanged one keeps its modification time.
-    writeIfChanged (deckbuilder::getPageFile(), BinaryData::QuenmaraDeckBuilder_html,
+    writeIfChanged (getPageFile(), BinaryData::QuenmaraDeckBuilder_html,
                     static_cast<size_t> (BinaryData::QuenmaraDeckBuilder_htmlSize));
-    writeIfChanged (deckbuilder::getFolder().getChildFile ("README.txt"), BinaryData::DeckBuilderREADME_txt,
+    writeIfChanged (getFolder().getChildFile ("README.txt"), BinaryData::DeckBuilderREADME_txt,
                     static_cast<size_t> (BinaryData::DeckBuilderREADME_txtSize));
 }
 
-bool QuenmaraAudioProcessor::openDeckBuilder (juce::String& error)
+bool open (const SortilDeck& deck, juce::String& error)
 {
-    using namespace quenmara;
-    deployDeckBuilder();
+    deploy();
 
-    const auto page = deckbuilder::getPageFile();
+    const auto page = getPageFile();
     if (! page.existsAsFile())
     {
-        error = "The Deck Builder could not be written to:\n" + deckbuilder::getFolder().getFullPathName();
+        error = "The Deck Builder could not be written to:\n" + getFolder().getFullPathName();
         return false;
     }
 
-    juce::File deckFile, defaultFile;
-    bool custom = false;
-    {
-        const juce::ScopedLock sl (deck.lock);
-        defaultFile = deck.getUserIdeasFile();
-        deckFile = deck.sourceFile == juce::File() ? defaultFile : deck.sourceFile;
-        custom = deck.isCustomDeck;
-    }
+    const auto source = deck.getSource();
+    const auto defaultFile = SortilDeck::getUserIdeasFile();
+    const auto deckFile = source.file == juce::File() ? defaultFile : source.file;
 
     // Read from disk rather than memory: the page should see the file as it is now.
     // var::isObject() also holds for arrays, which are no deck.
@@ -80,16 +71,16 @@ bool QuenmaraAudioProcessor::openDeckBuilder (juce::String& error)
     auto* handOff = new juce::DynamicObject();
     handOff->setProperty ("path", deckFile.getFullPathName());
     handOff->setProperty ("defaultPath", defaultFile.getFullPathName());
-    handOff->setProperty ("kind", custom ? "custom" : "user");
+    handOff->setProperty ("kind", source.isCustom ? "custom" : "user");
     handOff->setProperty ("pluginVersion", JucePlugin_VersionString);
     handOff->setProperty ("deck", deckJson);
 
     const auto script = juce::String ("/* Written by Quenmara when the Deck Builder is opened. Safe to delete. */\n")
                         + "window.QUENMARA_CURRENT_DECK = " + juce::JSON::toString (juce::var (handOff), true) + ";\n";
     // A failed write only means the page shows no deck, or the previous one.
-    deckbuilder::getHandOffFile().replaceWithText (script, false, false, "\n");
+    replaceFileWithText (getHandOffFile(), script);
 
-    if (page.existsAsFile() && deckbuilder::openDocument (page.getFullPathName()))
+    if (page.existsAsFile() && openDocument (page.getFullPathName()))
     {
         error.clear();
         return true;
@@ -98,3 +89,4 @@ bool QuenmaraAudioProcessor::openDeckBuilder (juce::String& error)
     error = "Could not open the Deck Builder in the default browser:\n" + page.getFullPathName();
     return false;
 }
+} // namespace quenmara::deckbuilder

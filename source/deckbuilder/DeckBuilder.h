@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+class SortilDeck;
+
 namespace quenmara::deckbuilder
 {
 // "Deck Builder" in the data folder: the page, its README and the hand-off file.
@@ -29,4 +31,12 @@ private:
 };
 
 bool openDocument (const juce::String& path);
+
+// Writes the page and its README into the Deck Builder folder, leaving files that
+// already hold the same bytes untouched. Failures are silent: the next opening tries again.
+void deploy();
+
+// Deploys, hands the page the deck in use through "current-deck.js" and opens it in the
+// default browser. On failure returns false with a message for the user in `error`.
+bool open (const SortilDeck& deck, juce::String& error);
 } // namespace quenmara::deckbuilder

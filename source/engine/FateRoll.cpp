@@ -7,10 +7,10 @@ namespace quenmara::fate
 {
 namespace
 {
-    // Index of the plain "1/16", "1/8", "1/4" and "1/2" divisions: the tame choices.
-    constexpr int plainDivisions[] { 3, 6, 9, 12 };
-    constexpr int lastDivision = 14;
-    constexpr int defaultFreeDivision = 6; // "1/8"
+    constexpr int lastDivision = numDivisions - 1;
+    // Free times leave the divisions on "1/8" for both sides, ready for a switch to SYNC.
+    constexpr int freeTimeDivision = 6;
+    static_assert (divisions[freeTimeDivision].quarterNotes == 0.5);
 
     // Log-uniform between lowMs and highMs: equal odds per octave, as ears hear delay times.
     float logUniformMs (float lowMs, float highMs, float u) noexcept
@@ -22,14 +22,14 @@ namespace
 Roll rollFate (const Inputs& in) noexcept
 {
     Roll r;
-    r.fate = std::clamp (in.seed, 0, 9999);
+    r.fate = std::clamp (in.seed, 0, maxFate);
     const auto c = std::clamp (in.chaos, 0.0f, 1.0f);
     const auto s0 = startingBase (r.fate);
     std::uint64_t t = 0; // base of the draws after the times
 
     if (in.sync)
     {
-        const auto plain = plainDivisions[drawModulo (s0, 1, 4)];
+        const auto plain = plainDivisions[static_cast<size_t> (drawModulo (s0, 1, static_cast<int> (plainDivisions.size())))];
 
         if (c < 0.18f)
         {
@@ -49,8 +49,8 @@ Roll rollFate (const Inputs& in) noexcept
             t = s0 + 3 * gamma;
         }
 
-        r.timeL = 250.0f;
-        r.timeR = 375.0f;
+        r.timeL = defaultTimeLMs;
+        r.timeR = defaultTimeRMs;
     }
     else
     {
@@ -68,7 +68,7 @@ Roll rollFate (const Inputs& in) noexcept
             t = s0 + 2 * gamma;
         }
 
-        r.divisionL = r.divisionR = defaultFreeDivision;
+        r.divisionL = r.divisionR = freeTimeDivision;
     }
 
     if (in.link)

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Parameters.h"
+
 namespace quenmara::fate
 {
 // SplitMix64 used as a counter-based stream: the k-th draw after base b is
@@ -53,8 +55,8 @@ struct Inputs
 struct Roll
 {
     int fate = 0;
-    int divisionL = 6, divisionR = 9;
-    float timeL = 250.0f, timeR = 375.0f;
+    int divisionL = defaultDivisionL, divisionR = defaultDivisionR;
+    float timeL = defaultTimeLMs, timeR = defaultTimeRMs;
     float feedback = 0.0f, width = 1.0f, highPass = 20.0f, lowPass = 20000.0f;
     bool pingPong = false;
     float bbdAge = 0.0f, bbdDrive = 0.0f, bbdNoise = 0.0f, bbdMod = 0.0f, bbdTone = 0.0f;

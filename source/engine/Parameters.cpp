@@ -1,13 +1,17 @@
-#include "QuenmaraAudioProcessor.h"
+#include "Parameters.h"
 
-const std::array<double, quenmara::numDivisions> QuenmaraAudioProcessor::quarterMultipliers {
-    0.125, 0.1875, 1.0 / 6.0, 0.25, 0.375, 1.0 / 3.0, 0.5, 0.75,
-    2.0 / 3.0, 1.0, 1.5, 4.0 / 3.0, 2.0, 3.0, 4.0
-};
-
-juce::AudioProcessorValueTreeState::ParameterLayout QuenmaraAudioProcessor::createParameterLayout()
+namespace quenmara
 {
-    using namespace quenmara;
+juce::StringArray divisionNames()
+{
+    juce::StringArray names;
+    for (const auto& division : divisions)
+        names.add (division.name);
+    return names;
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+{
     using Range = juce::NormalisableRange<float>;
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -25,20 +29,21 @@ juce::AudioProcessorValueTreeState::ParameterLayout QuenmaraAudioProcessor::crea
         layout.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 0 }, name, items, defaultIndex));
     };
     const Range unit { 0.0f, 1.0f, 0.001f, 1.0f };
+    // Skew 0.35 gives the short, musically busy times most of the knob's travel.
+    const Range freeTime { 1.0f, 4000.0f, 0.1f, 0.35f };
 
     addBool (ParamIds::delayEnabled, "Delay Active", false);
     addBool (ParamIds::invoke, "Invoke Delay With Sortil", false);
-    layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { ParamIds::fate, 0 }, "Fate", 0, 9999, 0));
+    layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { ParamIds::fate, 0 }, "Fate", 0, maxFate, 0));
     addFloat (ParamIds::chaos, "Chaos", unit, 0.35f);
     addFloat (ParamIds::mix, "Mix", unit, 0.35f);
     addChoice (ParamIds::mode, "Delay Mode", { "Digital", "BBD" }, 0);
     addBool (ParamIds::sync, "Sync", true);
     addBool (ParamIds::link, "Link L/R", false);
-    addChoice (ParamIds::divisionL, "Division L", divisionNames(), 6);
-    addChoice (ParamIds::divisionR, "Division R", divisionNames(), 9);
-    // Skew 0.35 gives the short, musically busy times most of the knob's travel.
-    addFloat (ParamIds::timeL, "Free Time L", { 1.0f, 4000.0f, 0.1f, 0.35f }, 250.0f);
-    addFloat (ParamIds::timeR, "Free Time R", { 1.0f, 4000.0f, 0.1f, 0.35f }, 375.0f);
+    addChoice (ParamIds::divisionL, "Division L", divisionNames(), defaultDivisionL);
+    addChoice (ParamIds::divisionR, "Division R", divisionNames(), defaultDivisionR);
+    addFloat (ParamIds::timeL, "Free Time L", freeTime, defaultTimeLMs);
+    addFloat (ParamIds::timeR, "Free Time R", freeTime, defaultTimeRMs);
     // 0.92 keeps the loop decaying; there is no limiter in the digital path.
     addFloat (ParamIds::feedback, "Feedback", { 0.0f, 0.92f, 0.001f, 1.0f }, 0.35f);
     addFloat (ParamIds::width, "Width", { 0.0f, 2.0f, 0.001f, 1.0f }, 1.0f);
@@ -53,3 +58,4 @@ juce::AudioProcessorValueTreeState::ParameterLayout QuenmaraAudioProcessor::crea
 
     return layout;
 }
+} // namespace quenmara

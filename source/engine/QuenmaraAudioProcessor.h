@@ -1,14 +1,19 @@
 #pragma once
 
-#include <array>
 #include <atomic>
-#include <cstdint>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "Parameters.h"
-#include "../deck/SortilDeck.h"
+#include "StereoDelayEngine.h"
+#include "deck/SortilDeck.h"
+#include "persistence/SharedStateTree.h"
+#include "persistence/UserPresets.h"
 
+// The plug-in as the host sees it: a thin adapter that reads the parameters once per
+// block and hands them to the delay engine, and that owns the card deck, the FATE roll
+// and the plug-in state. Presets, the saved editor size and the Deck Builder live in
+// their own folders; the operations below only forward to them.
 class QuenmaraAudioProcessor : public juce::AudioProcessor,
                                public juce::AudioProcessorValueTreeState::Listener,
                                public juce::AsyncUpdater
@@ -20,7 +25,7 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     // Length of each division in quarter notes, in the order of the division list.
-    static const std::array<double, quenmara::numDivisions> quarterMultipliers;
+    static constexpr const auto& quarterMultipliers = quenmara::quarterNoteLengths;
 
     //==============================================================================
     const juce::String getName() const override { return "Quenmara"; }
@@ -32,7 +37,7 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    double getTailLengthSeconds() const override { return 16.0; }
+    double getTailLengthSeconds() const override { return quenmara::dsp::StereoDelayEngine::maxDelaySeconds; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
@@ -64,22 +69,24 @@ public:
     void drawNextSortil();
 
     //==============================================================================
-    // Plug-in state extras (source/persistence/PluginState.cpp).
-    // Stores the editor size on the state tree, clamped to the sizes the editor allows.
+    // The editor size kept in the plug-in state, clamped to the sizes the editor allows.
     void setSavedEditorSize (int width, int height);
+    // The width kept in the plug-in state as it was saved (void when none was).
+    juce::var getSavedEditorWidth() const;
 
-    // User presets (source/persistence/UserPresets.cpp). Failures fill `error` with a
-    // message for the user.
-    static juce::File getUserPresetDirectory();
-    static juce::String sanitisePresetName (juce::String name);
-    juce::Array<juce::File> getUserPresets() const;
-    bool saveUserPreset (const juce::String& name, juce::String& error);
-    bool loadUserPreset (const juce::File& file, juce::String& error);
+    // User presets. Failures fill `error` with a message for the user.
+    static juce::File getUserPresetDirectory() { return quenmara::UserPresets::getDirectory(); }
+    static juce::String sanitisePresetName (juce::String name) { return quenmara::UserPresets::sanitiseName (std::move (name)); }
+    juce::Array<juce::File> getUserPresets() const { return presets.list(); }
+    bool saveUserPreset (const juce::String& name, juce::String& error) { return presets.save (name, error); }
+    bool loadUserPreset (const juce::File& file, juce::String& error) { return presets.load (file, error); }
     // Moves a preset of the preset folder to the trash (after the user confirmed).
-    bool deleteUserPreset (const juce::File& file, juce::String& error);
-    juce::String getCurrentPresetName() const;
+    bool deleteUserPreset (const juce::File& file, juce::String& error) { return presets.remove (file, error); }
+    // Every parameter back to its default, as host gestures, without a FATE re-roll.
+    void resetToDefaults() { presets.resetToDefaults(); }
+    juce::String getCurrentPresetName() const { return presets.getCurrentName(); }
 
-    // Deck Builder (source/deckbuilder/DeckBuilder.cpp).
+    // Deck Builder.
     void deployDeckBuilder() const;
     bool openDeckBuilder (juce::String& error);
 
@@ -94,8 +101,13 @@ public:
 private:
     // Writes one parameter the way a host gesture would, so automation records it.
     void setParameterAsGesture (const char* parameterId, float value);
-    void resetLineAndStates();
+    // Every parameter the engine needs, each read exactly once; the level settings are
+    // all of it but the delay times.
+    quenmara::dsp::DelaySettings readLevelSettings() const noexcept;
+    quenmara::dsp::DelaySettings readDelaySettings() const noexcept;
+    double hostTempoOr120() const;
 
+    // The parameters' atomic values, read by the audio thread without a lock.
     struct RawParameters
     {
         std::atomic<float>* delayEnabled;
@@ -121,25 +133,11 @@ private:
         std::atomic<float>* bbdMod;
         std::atomic<float>* bbdTone;
     };
-    RawParameters raw;
+    const RawParameters raw;
 
-    juce::AudioBuffer<float> delayBuffer;
-    int writePosition = 0;
-    int delayBufferLength = 0;
-    double currentSampleRate = 44100.0;
-    bool lineDirty = false;
-
-    juce::SmoothedValue<float> delayTimeLSmoothed, delayTimeRSmoothed;
-    juce::SmoothedValue<float> mixSmoothed, feedbackSmoothed, widthSmoothed;
-    juce::SmoothedValue<float> enabledGainSmoothed;
-
-    std::array<float, 2> lowPassState {};
-    std::array<float, 2> highPassState {};
-    std::array<float, 2> bbdFilterState {};
-    std::array<float, 2> lfoPhasor { 0.0f, 1.0f }; // sine, cosine
-    std::uint32_t noiseState = 0xA341316Cu;
-
-    friend struct QuenmaraProcessorTestAccess;
+    quenmara::SharedStateTree stateTree;
+    quenmara::UserPresets presets;
+    quenmara::dsp::StereoDelayEngine engine;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenmaraAudioProcessor)
 };

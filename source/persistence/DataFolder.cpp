@@ -11,6 +11,11 @@ juce::File getQuenmaraDataFolder()
         .getChildFile ("Quenmara");
 }
 
+juce::File childFileNamed (const juce::File& folder, const juce::String& name)
+{
+    return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + name);
+}
+
 void writeIfChanged (const juce::File& file, const void* data, size_t size)
 {
     if (file.existsAsFile() && file.getSize() == static_cast<juce::int64> (size))
@@ -22,25 +27,33 @@ void writeIfChanged (const juce::File& file, const void* data, size_t size)
     }
 
     file.getParentDirectory().createDirectory();
-    // replaceWithData goes through a temporary file, so a crash mid-write never leaves
-    // a truncated copy behind.
-    file.replaceWithData (data, size);
+    replaceFileAtomically (file, [&] (juce::OutputStream& out) { return out.write (data, size); });
 }
 
-bool replaceFileWithText (const juce::File& file, const juce::String& text)
+bool replaceFileAtomically (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write)
 {
-    // Unlike File::replaceWithText, a short write (a full disk) is caught before the
-    // temporary file replaces the user's file.
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    // Hidden, and with a name no listing of ours matches; random, so that two writers
+    // never share one.
+    const auto temporaryName = "." + file.getFileName() + "."
+                               + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp";
+    const juce::TemporaryFile temporary (file, childFileNamed (file.getParentDirectory(), temporaryName));
+
     {
         juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk() || ! out.writeText (text, false, false, nullptr))
+        if (! out.openedOk() || ! write (out))
             return false;
 
         out.flush();
         if (out.getStatus().failed())
             return false;
     }
+
+    // The destructor of `temporary` removes whatever is left on any path out.
     return temporary.overwriteTargetFileWithTemporary();
+}
+
+bool replaceFileWithText (const juce::File& file, const juce::String& text)
+{
+    return replaceFileAtomically (file, [&] (juce::OutputStream& out) { return out.writeText (text, false, false, nullptr); });
 }
 } // namespace quenmara

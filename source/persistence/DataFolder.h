@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include <juce_core/juce_core.h>
 
@@ -11,13 +12,21 @@ namespace quenmara
 // whoever writes into it creates it.
 juce::File getQuenmaraDataFolder();
 
+// A file named `name` directly inside `folder`. Unlike File::getChildFile, a name that
+// starts with "~" stays a name and never becomes somebody's home folder.
+juce::File childFileNamed (const juce::File& folder, const juce::String& name);
+
 // Writes the bytes unless the file already holds exactly them, so that files we deploy
 // keep their modification times while nothing changed. Failures are ignored: callers
 // treat these files as expendable copies.
 void writeIfChanged (const juce::File& file, const void* data, size_t size);
 
-// Replaces a file's content with UTF-8 text ("\n" line ends as given) through a temporary
-// file that is swapped in only once it was written completely, so a failed or interrupted
-// write leaves the previous file as it was. Returns whether the file was replaced.
+// Replaces `file` with what `write` puts into a stream, through a temporary file in the
+// same folder that is swapped in (an atomic rename) only once it was written completely
+// and flushed. A failed, short or interrupted write leaves the previous file as it was
+// and no temporary behind. Returns whether the file was replaced.
+bool replaceFileAtomically (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write);
+
+// The same for UTF-8 text, written as given (pass "\n" line ends).
 bool replaceFileWithText (const juce::File& file, const juce::String& text);
 } // namespace quenmara

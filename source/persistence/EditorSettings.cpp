@@ -1,7 +1,6 @@
 #include "EditorSettings.h"
 
 #include "DataFolder.h"
-#include "engine/QuenmaraAudioProcessor.h"
 
 #include <cmath>
 
@@ -28,49 +27,51 @@ namespace
     {
         return static_cast<int> (juce::jlimit<juce::int64> (minEditorWidth, maxEditorWidth, integerValue (value)));
     }
+
+    juce::var readSettings()
+    {
+        const auto file = getSettingsFile();
+        return file.existsAsFile() ? juce::JSON::parse (file.loadFileAsString()) : juce::var();
+    }
 } // namespace
+
+EditorSize clampEditorSize (int width, int height)
+{
+    return { juce::jlimit (minEditorWidth, maxEditorWidth, width), juce::jlimit (minEditorHeight, maxEditorHeight, height) };
+}
 
 juce::File getSettingsFile()
 {
     return getQuenmaraDataFolder().getChildFile ("QuenmaraSettings.json");
 }
 
-EditorSize getOpeningEditorSize (const juce::ValueTree& pluginState)
+EditorSize getOpeningEditorSize (const juce::var& savedStateWidth)
 {
-    auto width = clampedWidth (pluginState.getProperty (widthKey, defaultEditorWidth));
+    auto width = clampedWidth (savedStateWidth.isVoid() ? juce::var (defaultEditorWidth) : savedStateWidth);
 
-    const auto file = getSettingsFile();
-    if (file.existsAsFile())
-    {
-        const auto settings = juce::JSON::parse (file.loadFileAsString());
-        if (auto* object = settings.getDynamicObject())
-            if (const auto& saved = object->getProperty (widthKey); ! saved.isVoid())
-                width = clampedWidth (saved);
-    }
+    const auto settings = readSettings();
+    if (auto* object = settings.getDynamicObject())
+        if (const auto& saved = object->getProperty (widthKey); ! saved.isVoid())
+            width = clampedWidth (saved);
 
     const auto height = juce::jlimit (minEditorHeight, maxEditorHeight,
                                       juce::roundToInt (width * static_cast<double> (skinHeight) / skinWidth));
     return { width, height };
 }
 
-void storeClosingEditorSize (QuenmaraAudioProcessor& processor, int width, int height)
+void rememberEditorSize (EditorSize size)
 {
-    const auto w = juce::jlimit (minEditorWidth, maxEditorWidth, width);
-    const auto h = juce::jlimit (minEditorHeight, maxEditorHeight, height);
-    processor.setSavedEditorSize (w, h);
+    const auto [w, h] = clampEditorSize (size.width, size.height);
 
     const auto file = getSettingsFile();
     file.getParentDirectory().createDirectory();
 
-    juce::var settings;
-    if (file.existsAsFile())
-        settings = juce::JSON::parse (file.loadFileAsString());
+    auto settings = readSettings();
     if (settings.getDynamicObject() == nullptr)
         settings = new juce::DynamicObject();
 
     auto* object = settings.getDynamicObject();
-    if (integerValue (object->getProperty (widthKey)) == w
-        && integerValue (object->getProperty (heightKey)) == h)
+    if (integerValue (object->getProperty (widthKey)) == w && integerValue (object->getProperty (heightKey)) == h)
         return;
 
     object->setProperty (widthKey, w);

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
-
-class QuenmaraAudioProcessor;
+#include <juce_core/juce_core.h>
 
 namespace quenmara
 {
@@ -19,17 +17,22 @@ struct EditorSize
 {
     int width = 0;
     int height = 0;
+
+    bool operator== (const EditorSize&) const = default;
 };
+
+EditorSize clampEditorSize (int width, int height);
 
 // "QuenmaraSettings.json" in the data folder.
 juce::File getSettingsFile();
 
-// The size a new editor opens at. The settings file wins over the instance's own saved
-// width, so every instance opens at the size the user last left any of them.
-EditorSize getOpeningEditorSize (const juce::ValueTree& pluginState);
+// The size a new editor opens at, from the width the instance saved in its state (void
+// when it saved none). The settings file wins, so every instance opens at the size the
+// user last left any of them.
+EditorSize getOpeningEditorSize (const juce::var& savedStateWidth);
 
-// Called from the editor's destructor: stores the size in the plug-in state and in the
-// settings file, keeping any other keys of that file. The file is left alone when it
-// already holds this size; a failed write only means the size is not remembered.
-void storeClosingEditorSize (QuenmaraAudioProcessor& processor, int width, int height);
+// Called when an editor closes: remembers the size in the settings file, keeping any
+// other keys of that file. The file is left alone when it already holds this size; a
+// failed write only means the size is not remembered.
+void rememberEditorSize (EditorSize size);
 } // namespace quenmara

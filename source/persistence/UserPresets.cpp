@@ -1,13 +1,21 @@
-#include "engine/QuenmaraAudioProcessor.h"
-#include "engine/ScopedFlag.h"
+#include "UserPresets.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <fcntl.h>
+ #include <unistd.h>
+#endif
+
+#include "DataFolder.h"
+#include "engine/ScopedFlag.h"
+
+namespace quenmara
+{
 namespace
 {
-const juce::Identifier presetNameKey { "presetName" };
-const juce::String presetExtension { ".qmpreset" };
 const juce::String presetTag { "QuenmaraPreset" };
 
 // Not getChildFile: it reads a name starting with "~" as a home folder ("~Echo" as the
@@ -15,32 +23,17 @@ const juce::String presetTag { "QuenmaraPreset" };
 // would put the preset outside its folder.
 juce::File presetFileIn (const juce::File& folder, const juce::String& presetName)
 {
-    return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + presetName + presetExtension);
-}
-
-bool moveToTrash (const juce::File& file)
-{
-   #if JUCE_LINUX || JUCE_BSD
-    // JUCE names the file in the trash through getChildFile too, so a preset named
-    // "~Echo" would be moved beside the working folder instead. Same trash folders,
-    // a name that stays inside them.
-    if (file.getFileName().startsWithChar ('~') && file.exists())
-    {
-        juce::File trash ("~/.Trash");
-        if (! trash.isDirectory())
-            trash = juce::File ("~/.local/share/Trash/files");
-        if (! trash.isDirectory())
-            return false;
-
-        return file.moveFileTo (trash.getNonexistentChildFile ("./" + file.getFileNameWithoutExtension(),
-                                                               file.getFileExtension()));
-    }
-   #endif
-    return file.moveToTrash();
+    return childFileNamed (folder, presetName + UserPresets::getFileExtension());
 }
 } // namespace
 
-juce::File QuenmaraAudioProcessor::getUserPresetDirectory()
+UserPresets::UserPresets (juce::AudioProcessorValueTreeState& parameters, SharedStateTree& state,
+                          std::atomic<bool>& applyingFateFlag)
+    : apvts (parameters), stateTree (state), applyingFate (applyingFateFlag)
+{
+}
+
+juce::File UserPresets::getDirectory()
 {
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
         .getChildFile ("Corvanthe Audio")
@@ -48,7 +41,13 @@ juce::File QuenmaraAudioProcessor::getUserPresetDirectory()
         .getChildFile ("Presets");
 }
 
-juce::String QuenmaraAudioProcessor::sanitisePresetName (juce::String name)
+const juce::String& UserPresets::getFileExtension()
+{
+    static const juce::String extension { ".qmpreset" };
+    return extension;
+}
+
+juce::String UserPresets::sanitiseName (juce::String name)
 {
     // The name becomes a file name: nothing a file system could read as a path or
     // refuse, and no trailing dots (Windows drops them, which would make two presets
@@ -61,25 +60,25 @@ juce::String QuenmaraAudioProcessor::sanitisePresetName (juce::String name)
     return name.substring (0, 80);
 }
 
-juce::Array<juce::File> QuenmaraAudioProcessor::getUserPresets() const
+juce::Array<juce::File> UserPresets::list() const
 {
-    auto presets = getUserPresetDirectory().findChildFiles (juce::File::findFiles, false, "*" + presetExtension);
+    auto presets = getDirectory().findChildFiles (juce::File::findFiles, false, "*" + getFileExtension());
 
     std::sort (presets.begin(), presets.end(), [] (const juce::File& a, const juce::File& b)
                { return a.getFileNameWithoutExtension().compareNatural (b.getFileNameWithoutExtension(), false) < 0; });
     return presets;
 }
 
-bool QuenmaraAudioProcessor::saveUserPreset (const juce::String& name, juce::String& error)
+bool UserPresets::save (const juce::String& name, juce::String& error)
 {
-    const auto presetName = sanitisePresetName (name);
+    const auto presetName = sanitiseName (name);
     if (presetName.isEmpty())
     {
         error = "Please give the preset a name.";
         return false;
     }
 
-    const auto folder = getUserPresetDirectory();
+    const auto folder = getDirectory();
     if (folder.createDirectory().failed())
     {
         error = "Could not create the preset folder:\n" + folder.getFullPathName();
@@ -91,7 +90,7 @@ bool QuenmaraAudioProcessor::saveUserPreset (const juce::String& name, juce::Str
     root.setAttribute ("pluginVersion", JucePlugin_VersionString);
     root.setAttribute ("name", presetName);
 
-    for (auto* parameter : getParameters())
+    for (auto* parameter : apvts.processor.getParameters())
     {
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
         {
@@ -101,21 +100,27 @@ bool QuenmaraAudioProcessor::saveUserPreset (const juce::String& name, juce::Str
         }
     }
 
-    // writeTo goes through a temporary file and swaps it in, so replacing an existing
-    // preset never leaves half a file behind.
+    // Replacing an existing preset never leaves half a file behind, and the temporary
+    // file stays in the preset folder, whatever the host's working folder is.
     const auto file = presetFileIn (folder, presetName);
-    if (! root.writeTo (file))
+    const auto written = replaceFileAtomically (file, [&] (juce::OutputStream& out)
+    {
+        root.writeTo (out, {});
+        return true;
+    });
+
+    if (! written)
     {
         error = "Could not write the preset:\n" + file.getFullPathName();
         return false;
     }
 
-    apvts.state.setProperty (presetNameKey, presetName, nullptr);
+    stateTree.setProperty (StateKeys::presetName, presetName);
     error.clear();
     return true;
 }
 
-bool QuenmaraAudioProcessor::loadUserPreset (const juce::File& file, juce::String& error)
+bool UserPresets::load (const juce::File& file, juce::String& error)
 {
     const auto root = juce::parseXML (file);
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (presetTag))
@@ -125,7 +130,7 @@ bool QuenmaraAudioProcessor::loadUserPreset (const juce::File& file, juce::Strin
     }
 
     // A preset sets fate along with everything else; its own values must win over a re-roll.
-    quenmara::ScopedFlag applying (applyingFate);
+    const ScopedFlag applying (applyingFate);
 
     for (auto* entry : root->getChildIterator())
     {
@@ -146,40 +151,142 @@ bool QuenmaraAudioProcessor::loadUserPreset (const juce::File& file, juce::Strin
         parameter->endChangeGesture();
     }
 
-    apvts.state.setProperty (presetNameKey,
-                             root->hasAttribute ("name") ? root->getStringAttribute ("name")
-                                                         : file.getFileNameWithoutExtension(),
-                             nullptr);
+    stateTree.setProperty (StateKeys::presetName, root->hasAttribute ("name") ? root->getStringAttribute ("name")
+                                                                              : file.getFileNameWithoutExtension());
     error.clear();
     return true;
 }
 
-bool QuenmaraAudioProcessor::deleteUserPreset (const juce::File& file, juce::String& error)
+bool UserPresets::remove (const juce::File& file, juce::String& error)
 {
     // Only a preset file sitting directly in the preset folder may go: the file comes
     // from the editor's list, and nothing handed in here should reach any other file,
     // a folder, or a file behind a linked subfolder.
-    const bool isDeletablePreset = file.getParentDirectory() == getUserPresetDirectory()
-                                   && file.hasFileExtension (presetExtension)
+    const bool isDeletablePreset = file.getParentDirectory() == getDirectory()
+                                   && file.hasFileExtension (getFileExtension())
                                    && ! file.isDirectory();
 
-    if (isDeletablePreset)
+    // A preset already gone counts as deleted. A failed move changes nothing, not
+    // even the name on show.
+    if (isDeletablePreset && (! file.exists() || moveFileToTrash (file)))
     {
-        if (getCurrentPresetName() == file.getFileNameWithoutExtension())
-            apvts.state.setProperty (presetNameKey, juce::String(), nullptr);
+        if (getCurrentName() == file.getFileNameWithoutExtension())
+            stateTree.setProperty (StateKeys::presetName, juce::String());
 
-        if (moveToTrash (file))
-        {
-            error.clear();
-            return true;
-        }
+        error.clear();
+        return true;
     }
 
     error = "Could not delete the preset:\n" + file.getFullPathName();
     return false;
 }
 
-juce::String QuenmaraAudioProcessor::getCurrentPresetName() const
+void UserPresets::resetToDefaults()
 {
-    return apvts.state.getProperty (presetNameKey).toString();
+    // Resetting fate is not a roll: the defaults must stay the defaults.
+    const ScopedFlag applying (applyingFate);
+
+    for (auto* parameter : apvts.processor.getParameters())
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        parameter->endChangeGesture();
+    }
+
+    stateTree.setProperty (StateKeys::presetName, juce::String());
 }
+
+juce::String UserPresets::getCurrentName() const
+{
+    return stateTree.getProperty (StateKeys::presetName).toString();
+}
+
+//==============================================================================
+#if JUCE_LINUX || JUCE_BSD
+namespace
+{
+    // A trash record names the original path as a URL path: every byte outside the
+    // unreserved characters and "/" is percent-encoded.
+    juce::String trashInfoPath (const juce::String& path)
+    {
+        juce::String encoded;
+        for (auto* c = path.toRawUTF8(); *c != 0; ++c)
+        {
+            const auto byte = static_cast<unsigned char> (*c);
+            if (juce::CharacterFunctions::isLetterOrDigit (static_cast<char> (byte)) && byte < 0x80)
+                encoded += static_cast<char> (byte);
+            else if (juce::String ("-_.~/").containsChar (static_cast<juce::juce_wchar> (byte)))
+                encoded += static_cast<char> (byte);
+            else
+                encoded += "%" + juce::String::toHexString (static_cast<int> (byte)).paddedLeft ('0', 2).toUpperCase();
+        }
+        return encoded;
+    }
+
+    // Creates `record` only if nothing of that name exists yet, and fills it.
+    bool createRecordExclusively (const juce::File& record, const juce::String& text)
+    {
+        const auto fd = ::open (record.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+
+        const auto* bytes = text.toRawUTF8();
+        const auto size = static_cast<ssize_t> (std::strlen (bytes));
+        const auto written = ::write (fd, bytes, static_cast<size_t> (size));
+        ::close (fd);
+        if (written == size)
+            return true;
+
+        record.deleteFile();
+        return false;
+    }
+} // namespace
+#endif
+
+bool moveFileToTrash (const juce::File& file)
+{
+    if (! file.exists())
+        return false;
+
+   #if JUCE_LINUX || JUCE_BSD
+    // The freedesktop trash: files/ holds the file, info/ a record of where it came
+    // from, which lets the desktop put it back. JUCE's own move gives up when files/
+    // is missing, as on a fresh desktop, writes no record, and names the file through
+    // getChildFile, which reads a leading "~" as a home folder.
+    const auto xdgDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const auto dataHome = juce::File::isAbsolutePath (xdgDataHome)
+                              ? juce::File (xdgDataHome)
+                              : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+    const auto trash = dataHome.getChildFile ("Trash");
+    const auto files = trash.getChildFile ("files");
+    const auto info = trash.getChildFile ("info");
+    if (files.createDirectory().failed() || info.createDirectory().failed())
+        return false;
+
+    const auto record = "[Trash Info]\nPath=" + trashInfoPath (file.getFullPathName())
+                        + "\nDeletionDate=" + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT%H:%M:%S") + "\n";
+
+    // The record is claimed first, exclusively, so two deletions of equally named files
+    // never end up under one name in the trash.
+    const auto stem = file.getFileNameWithoutExtension();
+    const auto extension = file.getFileExtension();
+    for (int attempt = 1; attempt <= 1000; ++attempt)
+    {
+        const auto name = stem + (attempt == 1 ? juce::String() : " " + juce::String (attempt)) + extension;
+        const auto target = childFileNamed (files, name);
+        const auto recordFile = childFileNamed (info, name + ".trashinfo");
+        if (target.exists() || ! createRecordExclusively (recordFile, record))
+            continue;
+
+        if (file.moveFileTo (target))
+            return true;
+
+        recordFile.deleteFile();
+        return false;
+    }
+    return false;
+   #else
+    return file.moveToTrash();
+   #endif
+}
+} // namespace quenmara

@@ -88,15 +88,15 @@ TEST (DeckLoader, ReadsIdsAsTextTrimmedAndKeepsFileOrder)
                                     error, false));
     EXPECT_TRUE (error.isEmpty());
     EXPECT_EQ (ideaIds (deck), (std::vector<std::string> { "7", "A", "a" }));
-    EXPECT_EQ (deck.ideas[0].text, "Seven.");
-    EXPECT_EQ (deck.ideas[1].text, "Ay.");
-    for (int i = 0; i < deck.ideas.size(); ++i)
-        EXPECT_EQ (deck.idToIndex.at (deck.ideas[i].id), i);
+    EXPECT_EQ (deck.getIdeas()[0].text, "Seven.");
+    EXPECT_EQ (deck.getIdeas()[1].text, "Ay.");
+    for (int i = 0; i < deck.getNumIdeas(); ++i)
+        EXPECT_EQ (SortilDeckTestAccess::indexOf (deck, deck.getIdeas()[i].id), i);
 
-    EXPECT_NE (deck.baseSeed, 0);
-    EXPECT_EQ (deck.deckIds.size(), 3);
-    EXPECT_EQ (deck.historyIndex, -1);
-    EXPECT_EQ (deck.sourceFile, juce::File()) << "a text load has no source file";
+    EXPECT_NE (deck.getPosition().baseSeed, 0);
+    EXPECT_EQ (deck.getPosition().deckIds.size(), 3);
+    EXPECT_EQ (deck.getPosition().historyIndex, -1);
+    EXPECT_EQ (deck.getSource().file, juce::File()) << "a text load has no source file";
 }
 
 // JUCE writes characters beyond the basic plane as surrogate pairs (as the factory merge
@@ -111,7 +111,7 @@ TEST (DeckLoader, EmojiSurviveAJuceRoundTrip)
     SortilDeck deck;
     juce::String error;
     ASSERT_TRUE (deck.loadJsonText (rewritten, error, false)) << error;
-    EXPECT_EQ (deck.ideas[0].text, text);
+    EXPECT_EQ (deck.getIdeas()[0].text, text);
 }
 
 TEST (DeckLoader, ReloadWithHistoryDropsDeletedCardsAndKeepsSeenOnesBack)
@@ -120,11 +120,12 @@ TEST (DeckLoader, ReloadWithHistoryDropsDeletedCardsAndKeepsSeenOnesBack)
     auto& deck = loaded.deck;
     deck.drawNext(); // discards the stepped-back entry, then four cards drawn, the last showing
     deck.drawNext();
-    ASSERT_EQ (deck.historyIds.size(), 4);
-    ASSERT_EQ (deck.historyIndex, 3);
+    ASSERT_EQ (deck.getPosition().historyIds.size(), 4);
+    ASSERT_EQ (deck.getPosition().historyIndex, 3);
 
-    const auto history = deck.historyIds;
-    const auto generation = ++deck.shuffleGeneration; // a later generation must survive the reload
+    const auto history = deck.getPosition().historyIds;
+    const auto generation = deck.getPosition().shuffleGeneration + 1; // a later generation must survive the reload
+    setSeed (deck, deck.getPosition().baseSeed, generation);
 
     auto remaining = lettered ("abcdef");
     std::erase_if (remaining, [&] (const auto& idea) { return idea.first == history[1] || idea.first == history[3]; });
@@ -133,23 +134,22 @@ TEST (DeckLoader, ReloadWithHistoryDropsDeletedCardsAndKeepsSeenOnesBack)
     juce::String error;
     ASSERT_TRUE (deck.loadFromFile (loaded.file, error, true, false)) << error;
 
-    EXPECT_EQ (toVector (deck.historyIds), (std::vector<std::string> { history[0].toStdString(), history[2].toStdString() }));
-    EXPECT_EQ (deck.historyIndex, 1);
-    EXPECT_EQ (deck.shuffleGeneration, generation);
-    EXPECT_FALSE (deck.isCustomDeck);
+    EXPECT_EQ (toVector (deck.getPosition().historyIds), (std::vector<std::string> { history[0].toStdString(), history[2].toStdString() }));
+    EXPECT_EQ (deck.getPosition().historyIndex, 1);
+    EXPECT_EQ (deck.getPosition().shuffleGeneration, generation);
+    EXPECT_FALSE (deck.getSource().isCustom);
 
     // The two unseen cards come next, in the order of the current generation.
     juce::StringArray expectedOrder;
     {
         SortilDeck reference;
-        reference.baseSeed = deck.baseSeed;
-        reference.shuffleGeneration = generation;
+        setSeed (reference, deck.getPosition().baseSeed, generation);
         ASSERT_TRUE (reference.loadJsonText (deckJson (remaining), error, true));
-        for (const auto& id : reference.deckIds)
-            if (! deck.historyIds.contains (id))
+        for (const auto& id : reference.getPosition().deckIds)
+            if (! deck.getPosition().historyIds.contains (id))
                 expectedOrder.add (id);
     }
-    EXPECT_EQ (toVector (deck.deckIds), toVector (expectedOrder));
-    EXPECT_EQ (deck.deckPosition, 0);
-    EXPECT_EQ (deck.deckIds.size(), 2);
+    EXPECT_EQ (toVector (deck.getPosition().deckIds), toVector (expectedOrder));
+    EXPECT_EQ (deck.getPosition().deckPosition, 0);
+    EXPECT_EQ (deck.getPosition().deckIds.size(), 2);
 }

@@ -12,17 +12,16 @@ namespace
 {
 void load (SortilDeck& deck, const IdeaList& ideas, juce::int64 seed)
 {
-    deck.baseSeed = seed;
+    setSeed (deck, seed);
     juce::String error;
     EXPECT_TRUE (deck.loadJsonText (deckJson (ideas), error, false)) << error;
 }
 
 juce::String joinedOrder (SortilDeck& deck, int generation)
 {
-    const juce::ScopedLock sl (deck.lock);
-    deck.shuffleGeneration = generation;
+    setSeed (deck, deck.getPosition().baseSeed, generation);
     deck.reshuffleDeck();
-    return deck.deckIds.joinIntoString (",");
+    return deck.getPosition().deckIds.joinIntoString (",");
 }
 } // namespace
 
@@ -51,13 +50,13 @@ TEST (DeckShuffle, WorkedExampleOrders)
         SortilDeck deck;
         load (deck, lettered ("abcde"), c.seed);
         EXPECT_EQ (joinedOrder (deck, c.generation), c.order) << "seed " << c.seed << " generation " << c.generation;
-        EXPECT_EQ (deck.deckPosition, 0);
+        EXPECT_EQ (deck.getPosition().deckPosition, 0);
     }
 
     // A load without history starts again from generation 0.
     SortilDeck deck;
     load (deck, lettered ("abcde"), 1);
-    EXPECT_EQ (deck.deckIds.joinIntoString (","), "e,b,a,c,d");
+    EXPECT_EQ (deck.getPosition().deckIds.joinIntoString (","), "e,b,a,c,d");
 }
 
 TEST (DeckShuffle, RejectionSamplingTakesOneOutputPerTry)
@@ -101,9 +100,9 @@ TEST (DeckDraw, SmallDecksAcrossReshuffles)
     for (int draw = 1; draw <= 4; ++draw)
     {
         single.drawNext();
-        EXPECT_EQ (single.historyIds.size(), draw);
-        EXPECT_EQ (single.historyIndex, draw - 1);
-        EXPECT_EQ (single.shuffleGeneration, draw - 1);
+        EXPECT_EQ (single.getPosition().historyIds.size(), draw);
+        EXPECT_EQ (single.getPosition().historyIndex, draw - 1);
+        EXPECT_EQ (single.getPosition().shuffleGeneration, draw - 1);
         EXPECT_EQ (single.getCurrentText(), "The only card.");
     }
 
@@ -114,9 +113,9 @@ TEST (DeckDraw, SmallDecksAcrossReshuffles)
         load (pair, lettered ("ab"), seed);
         for (int draw = 0; draw < 8; ++draw)
             pair.drawNext();
-        for (int i = 1; i < pair.historyIds.size(); ++i)
-            EXPECT_NE (pair.historyIds[i], pair.historyIds[i - 1]) << "seed " << seed << " draw " << i;
-        EXPECT_EQ (pair.shuffleGeneration, 3);
+        for (int i = 1; i < pair.getPosition().historyIds.size(); ++i)
+            EXPECT_NE (pair.getPosition().historyIds[i], pair.getPosition().historyIds[i - 1]) << "seed " << seed << " draw " << i;
+        EXPECT_EQ (pair.getPosition().shuffleGeneration, 3);
     }
 }
 
@@ -134,28 +133,28 @@ TEST (DeckDraw, DrawingAfterSteppingBackDiscardsNewerCards)
 
     EXPECT_FALSE (deck.canStepForward());
     deck.stepForward();
-    EXPECT_EQ (deck.historyIndex, 3);
+    EXPECT_EQ (deck.getPosition().historyIndex, 3);
 
     deck.stepBack();
     deck.stepBack();
     EXPECT_TRUE (deck.canStepForward());
-    EXPECT_EQ (deck.getCurrentText(), "Card " + deck.historyIds[1] + ".");
-    EXPECT_EQ (deck.deckPosition, 4) << "stepping never moves the order";
+    EXPECT_EQ (deck.getCurrentText(), "Card " + deck.getPosition().historyIds[1] + ".");
+    EXPECT_EQ (deck.getPosition().deckPosition, 4) << "stepping never moves the order";
 
     deck.drawNext();
     reference.drawNext();
-    EXPECT_EQ (toVector (deck.historyIds),
-               (std::vector<std::string> { reference.historyIds[0].toStdString(), reference.historyIds[1].toStdString(),
-                                           reference.historyIds[4].toStdString() }));
-    EXPECT_EQ (deck.historyIndex, 2);
-    EXPECT_EQ (toVector (deck.deckIds), toVector (reference.deckIds));
-    EXPECT_EQ (deck.deckPosition, reference.deckPosition);
+    EXPECT_EQ (toVector (deck.getPosition().historyIds),
+               (std::vector<std::string> { reference.getPosition().historyIds[0].toStdString(), reference.getPosition().historyIds[1].toStdString(),
+                                           reference.getPosition().historyIds[4].toStdString() }));
+    EXPECT_EQ (deck.getPosition().historyIndex, 2);
+    EXPECT_EQ (toVector (deck.getPosition().deckIds), toVector (reference.getPosition().deckIds));
+    EXPECT_EQ (deck.getPosition().deckPosition, reference.getPosition().deckPosition);
 
     deck.stepBack();
     deck.stepBack();
     EXPECT_FALSE (deck.canStepBack());
     deck.stepBack();
-    EXPECT_EQ (deck.historyIndex, 0);
+    EXPECT_EQ (deck.getPosition().historyIndex, 0);
 }
 
 TEST (DeckDraw, CurrentTextIsEmptyWithoutAKnownCard)
@@ -164,16 +163,16 @@ TEST (DeckDraw, CurrentTextIsEmptyWithoutAKnownCard)
     load (deck, lettered ("ab"), 3);
     EXPECT_EQ (deck.getCurrentText(), "");
     deck.drawNext();
-    EXPECT_EQ (deck.getCurrentText(), "Card " + deck.historyIds[0] + ".");
+    EXPECT_EQ (deck.getCurrentText(), "Card " + deck.getPosition().historyIds[0] + ".");
 
-    deck.historyIds.set (0, "gone"); // as a restored state may name a card the deck lost
+    SortilDeckTestAccess::replaceHistoryEntry (deck, 0, "gone"); // an id the deck does not know
     EXPECT_EQ (deck.getCurrentText(), "");
 
     SortilDeck empty;
     empty.drawNext();
-    EXPECT_TRUE (empty.historyIds.isEmpty());
-    EXPECT_EQ (empty.historyIndex, -1);
-    EXPECT_EQ (empty.shuffleGeneration, 0);
+    EXPECT_TRUE (empty.getPosition().historyIds.isEmpty());
+    EXPECT_EQ (empty.getPosition().historyIndex, -1);
+    EXPECT_EQ (empty.getPosition().shuffleGeneration, 0);
 }
 
 TEST (DeckIds, SplitIds)
@@ -201,18 +200,24 @@ TEST (DeckDraw, GenerationWrapsAsASigned32BitCounter)
     SortilDeck deck;
     load (deck, lettered ("abcde"), 1);
     {
-        const juce::ScopedLock sl (deck.lock);
-        deck.shuffleGeneration = std::numeric_limits<int>::max();
-        deck.deckPosition = deck.deckIds.size();
+        auto usedUp = deck.getPosition();
+        usedUp.shuffleGeneration = std::numeric_limits<int>::max();
+        usedUp.deckPosition = usedUp.deckIds.size();
+        deck.restorePosition (usedUp);
     }
+    const auto onShow = deck.getCurrentId();
+    ASSERT_TRUE (onShow.isNotEmpty());
 
     deck.drawNext();
 
-    EXPECT_EQ (deck.shuffleGeneration, std::numeric_limits<int>::min());
+    EXPECT_EQ (deck.getPosition().shuffleGeneration, std::numeric_limits<int>::min());
     juce::StringArray expected;
     for (auto index : SortilDeck::shuffledOrder (5, SortilDeck::shuffleSeed (1, std::numeric_limits<int>::min())))
-        expected.add (deck.ideas[index].id);
-    EXPECT_EQ (toVector (deck.deckIds), toVector (expected));
-    EXPECT_EQ (toVector (deck.historyIds), (std::vector<std::string> { expected[0].toStdString() }));
-    EXPECT_EQ (deck.deckPosition, 1);
+        expected.add (deck.getIdeas()[index].id);
+    if (expected[0] == onShow) // a new generation never starts with the card on show
+        expected.getReference (0).swapWith (expected.getReference (1));
+
+    EXPECT_EQ (toVector (deck.getPosition().deckIds), toVector (expected));
+    EXPECT_EQ (toVector (deck.getPosition().historyIds), (std::vector<std::string> { onShow.toStdString(), expected[0].toStdString() }));
+    EXPECT_EQ (deck.getPosition().deckPosition, 1);
 }

@@ -38,10 +38,10 @@ std::vector<std::string> fileIdeaIds (const juce::File& file)
 
 void expectACardShowing (const SortilDeck& deck)
 {
-    EXPECT_EQ (deck.historyIds.size(), 1);
-    EXPECT_EQ (deck.historyIndex, 0);
-    EXPECT_EQ (deck.deckPosition, 1);
-    EXPECT_EQ (deck.historyIds[0], deck.deckIds[0]);
+    EXPECT_EQ (deck.getPosition().historyIds.size(), 1);
+    EXPECT_EQ (deck.getPosition().historyIndex, 0);
+    EXPECT_EQ (deck.getPosition().deckPosition, 1);
+    EXPECT_EQ (deck.getPosition().historyIds[0], deck.getPosition().deckIds[0]);
     EXPECT_TRUE (deck.getCurrentText().isNotEmpty());
 }
 } // namespace
@@ -58,10 +58,10 @@ TEST (DeckStartup, FirstRunCopiesTheFactoryTextExactly)
 
     EXPECT_EQ (bytesOf (userFile), juce::MemoryBlock (factoryText.toRawUTF8(), factoryText.getNumBytesAsUTF8()));
     EXPECT_EQ (ideaIds (deck), fileIdeaIds (userFile));
-    EXPECT_EQ (deck.sourceFile, userFile);
-    EXPECT_EQ (deck.sourceModifiedTime, userFile.getLastModificationTime().toMilliseconds());
-    EXPECT_FALSE (deck.isCustomDeck);
-    EXPECT_NE (deck.baseSeed, 0);
+    EXPECT_EQ (deck.getSource().file, userFile);
+    EXPECT_EQ (deck.getSource().modifiedTime, userFile.getLastModificationTime().toMilliseconds());
+    EXPECT_FALSE (deck.getSource().isCustom);
+    EXPECT_NE (deck.getPosition().baseSeed, 0);
     expectACardShowing (deck);
 }
 
@@ -129,8 +129,8 @@ TEST (DeckStartup, MergesNewFactoryCardsOnlyIntoDecksThatWantThem)
 
         const std::vector<std::string> factoryIds { "QM-000001", "QM-000002", "QM-000003", "QM-000004" };
         EXPECT_EQ (ideaIds (deck), c.factoryDeckInUse ? factoryIds : fileIdeaIds (userFile));
-        EXPECT_EQ (deck.sourceFile, userFile);
-        EXPECT_EQ (deck.sourceModifiedTime, userFile.getLastModificationTime().toMilliseconds());
+        EXPECT_EQ (deck.getSource().file, userFile);
+        EXPECT_EQ (deck.getSource().modifiedTime, userFile.getLastModificationTime().toMilliseconds());
         expectACardShowing (deck);
     }
 }
@@ -168,8 +168,8 @@ TEST (DeckProcessor, NewInstanceShowsAFactoryCard)
     EXPECT_EQ (bytesOf (processor.deck.getUserIdeasFile()),
                juce::MemoryBlock (BinaryData::QuenmaraFactoryIdeas_json,
                                   static_cast<size_t> (BinaryData::QuenmaraFactoryIdeas_jsonSize)));
-    EXPECT_EQ (processor.deck.ideas.size(), 837);
-    EXPECT_EQ (processor.getCurrentSortilId(), processor.deck.historyIds[0]);
+    EXPECT_EQ (processor.deck.getIdeas().size(), 837);
+    EXPECT_EQ (processor.getCurrentSortilId(), processor.deck.getPosition().historyIds[0]);
     expectACardShowing (processor.deck);
 }
 
@@ -199,22 +199,14 @@ TEST (DeckProcessor, DrawStepsFateWhenInvokeIsOn)
         dispatchPendingMessages(); // let the roll for the fate we just set happen now
 
         if (c.emptyDeck)
-        {
-            const juce::ScopedLock sl (processor.deck.lock);
-            processor.deck.ideas.clear();
-            processor.deck.idToIndex.clear();
-            processor.deck.deckIds.clear();
-            processor.deck.historyIds.clear();
-            processor.deck.historyIndex = -1;
-            processor.deck.deckPosition = 0;
-        }
+            SortilDeckTestAccess::forgetAllCards (processor.deck);
 
-        const auto historyBefore = processor.deck.historyIds.size();
+        const auto historyBefore = processor.deck.getPosition().historyIds.size();
         const auto feedbackBefore = processor.apvts.getRawParameterValue (quenmara::ParamIds::feedback)->load();
         processor.drawNextSortil();
 
         EXPECT_EQ (static_cast<int> (processor.apvts.getRawParameterValue (quenmara::ParamIds::fate)->load()), c.fateAfter);
-        EXPECT_EQ (processor.deck.historyIds.size(), historyBefore + (c.emptyDeck ? 0 : 1));
+        EXPECT_EQ (processor.deck.getPosition().historyIds.size(), historyBefore + (c.emptyDeck ? 0 : 1));
         EXPECT_EQ (processor.getCurrentSortilId().isEmpty(), c.emptyDeck);
         if (! c.invoke)
         {

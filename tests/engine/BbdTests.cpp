@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EngineHarness.h"
 #include "ProcessorHarness.h"
 #include "engine/DspHelpers.h"
 
@@ -53,53 +54,44 @@ TEST (BbdCharacter, WobbleDepthAndRate)
 
 namespace
 {
-struct BbdProcessor
+EngineRun bbdRun (float noise, float mod, float leftMs = 250.0f, float rightMs = 375.0f)
 {
-    explicit BbdProcessor (std::initializer_list<std::pair<const char*, float>> settings)
-    {
-        setParameter (processor, "delayEnabled", 1.0f);
-        setParameter (processor, "mode", 1.0f);
-        setParameter (processor, "mix", 1.0f);
-        setParameter (processor, "sync", 0.0f);
-        for (const auto& [id, value] : settings)
-            setParameter (processor, id, value);
-        processor.prepareToPlay (48000.0, 256);
-    }
-    QuenmaraAudioProcessor processor;
-};
+    auto settings = openDelay();
+    settings.bbd = true;
+    settings.bbdParameters = { 0.25f, 0.25f, noise, mod, 0.65f };
+    EngineRun run (settings);
+    run.setTimesMs (leftMs, rightMs);
+    return run;
+}
 } // namespace
 
 TEST (BbdCharacter, SilentHissStillAdvancesTheGenerator)
 {
-    BbdProcessor bbd { { "bbdNoise", 0.0f }, { "bbdMod", 0.0f } };
-    const auto before = QuenmaraProcessorTestAccess::noiseState (bbd.processor);
+    auto run = bbdRun (0.0f, 0.0f);
+    const auto before = run.engine.getNoiseState();
 
-    juce::AudioBuffer<float> silence (2, 1000);
-    silence.clear();
-    const auto output = processInBlocks (bbd.processor, silence, 256);
-    EXPECT_EQ (output.getMagnitude (0, 1000), 0.0f);
+    const auto output = run.runSilence (1000);
+    EXPECT_EQ (output.getMagnitude (0, 0, 1000), 0.0f);
     EXPECT_EQ (output.getMagnitude (1, 0, 1000), 0.0f);
 
     auto expected = before;
     for (int i = 0; i < 2 * 1000; ++i) // two draws per sample, left then right
         expected = dsp::xorshift32 (expected);
-    EXPECT_EQ (QuenmaraProcessorTestAccess::noiseState (bbd.processor), expected);
+    EXPECT_EQ (run.engine.getNoiseState(), expected);
 
     // Digital mode draws nothing.
-    setParameter (bbd.processor, "mode", 0.0f);
-    processInBlocks (bbd.processor, silence, 256);
-    EXPECT_EQ (QuenmaraProcessorTestAccess::noiseState (bbd.processor), expected);
+    run.settings.bbd = false;
+    run.runSilence (1000);
+    EXPECT_EQ (run.engine.getNoiseState(), expected);
 }
 
 TEST (BbdCharacter, WobbleOffLeavesThePhasorStill)
 {
     for (const auto mod : { 0.0f, 0.0001f, 0.5f })
     {
-        BbdProcessor bbd { { "bbdMod", mod } };
-        juce::AudioBuffer<float> silence (2, 2048);
-        silence.clear();
-        processInBlocks (bbd.processor, silence, 256);
-        const auto phasor = QuenmaraProcessorTestAccess::phasor (bbd.processor);
+        auto run = bbdRun (0.08f, mod);
+        run.runSilence (2048);
+        const auto phasor = run.engine.getPhasor();
         if (mod <= 0.0001f)
         {
             EXPECT_EQ (phasor[0], 0.0f) << mod;
@@ -115,13 +107,12 @@ TEST (BbdCharacter, WobbleOffLeavesThePhasorStill)
 
 TEST (BbdCharacter, SwitchingToDigitalKeepsTheLine)
 {
-    BbdProcessor bbd { { "timeL", 100.0f }, { "timeR", 100.0f }, { "feedback", 0.0f }, { "bbdNoise", 0.0f }, { "bbdMod", 0.0f } };
-    processInBlocks (bbd.processor, impulse (2, 1024), 256);
-    setParameter (bbd.processor, "mode", 0.0f);
+    auto run = bbdRun (0.0f, 0.0f, 100.0f, 100.0f);
+    run.runSilence (4096);
+    run.run (impulse (2, 1024), 256);
+    run.settings.bbd = false;
 
-    juce::AudioBuffer<float> silence (2, 5000);
-    silence.clear();
-    const auto output = processInBlocks (bbd.processor, silence, 256);
+    const auto output = run.runSilence (5000);
     // The echo written in BBD mode still arrives, band-limited, around 100 ms.
     EXPECT_GT (output.getMagnitude (0, 4800 - 1024 - 5, 200), 0.05f);
 }

@@ -105,11 +105,7 @@ TEST (EditorSettings, OpeningSizePrefersTheSettingsFileAndFollowsTheSkinProporti
             file.replaceWithText (c.settings);
         }
 
-        juce::ValueTree state ("PARAMETERS");
-        if (! c.savedWidth.isVoid())
-            state.setProperty ("editorWidth", c.savedWidth, nullptr);
-
-        const auto size = quenmara::getOpeningEditorSize (state);
+        const auto size = quenmara::getOpeningEditorSize (c.savedWidth);
         EXPECT_EQ (size.width, c.width);
         EXPECT_EQ (size.height, c.height);
     }
@@ -118,41 +114,38 @@ TEST (EditorSettings, OpeningSizePrefersTheSettingsFileAndFollowsTheSkinProporti
 TEST (EditorSettings, ClosingRewritesOnlyWhatChangedAndKeepsForeignKeys)
 {
     TemporaryHome home;
-    QuenmaraAudioProcessor processor;
     const auto file = quenmara::getSettingsFile();
+    const auto remember = [] (int w, int h) { quenmara::rememberEditorSize ({ w, h }); };
 
     // First close: no folder, no file.
-    quenmara::storeClosingEditorSize (processor, 1200, 925);
+    remember (1200, 925);
     EXPECT_EQ (file.loadFileAsString(), R"({"editorWidth": 1200, "editorHeight": 925})");
-    EXPECT_EQ (processor.apvts.state.getProperty ("editorWidth"), juce::var (1200));
-    EXPECT_EQ (processor.apvts.state.getProperty ("editorHeight"), juce::var (925));
 
     // Same size again: the file is left exactly as it was.
     age (file);
-    quenmara::storeClosingEditorSize (processor, 1200, 925);
+    remember (1200, 925);
     EXPECT_TRUE (untouchedSinceAged (file));
 
     // Another size (clamped) with a key of someone else's in the file.
     file.replaceWithText (R"({"editorWidth": 900, "theme": {"name": "dark"}})");
-    quenmara::storeClosingEditorSize (processor, 900, 700);
+    remember (900, 700);
     EXPECT_EQ (file.loadFileAsString(), R"({"editorWidth": 960, "theme": {"name": "dark"}, "editorHeight": 740})");
-    EXPECT_EQ (processor.apvts.state.getProperty ("editorWidth"), juce::var (960));
 
     // A width that only matches in its low 32 bits is no match.
     file.replaceWithText (R"({"editorWidth": 4294968256, "editorHeight": 740})");
-    quenmara::storeClosingEditorSize (processor, 960, 740);
+    remember (960, 740);
     EXPECT_EQ (file.loadFileAsString(), R"({"editorWidth": 960, "editorHeight": 740})");
 
     // A broken file is replaced by one holding just the sizes.
     file.replaceWithText ("{not json");
-    quenmara::storeClosingEditorSize (processor, 1680, 1294);
+    remember (1680, 1294);
     EXPECT_EQ (file.loadFileAsString(), R"({"editorWidth": 1680, "editorHeight": 1294})");
 
-    // An unwritable place is no error: the size is still kept in the plug-in state.
+    // An unwritable place is no error, and what is there is kept.
     file.deleteFile();
     file.createDirectory();
     file.getChildFile ("inside").replaceWithText ("keep");
-    quenmara::storeClosingEditorSize (processor, 1000, 776);
+    remember (1000, 776);
     EXPECT_TRUE (file.isDirectory());
-    EXPECT_EQ (processor.apvts.state.getProperty ("editorWidth"), juce::var (1000));
+    EXPECT_EQ (file.getChildFile ("inside").loadFileAsString(), "keep");
 }

@@ -61,20 +61,9 @@ std::vector<float> parameterValues (QuenmaraAudioProcessor& processor)
     return values;
 }
 
-struct DeckSnapshot
+SortilDeck::Position snapshot (QuenmaraAudioProcessor& processor)
 {
-    juce::int64 baseSeed;
-    int shuffleGeneration, deckPosition, historyIndex;
-    juce::StringArray deckIds, historyIds;
-
-    bool operator== (const DeckSnapshot&) const = default;
-};
-
-DeckSnapshot snapshot (QuenmaraAudioProcessor& processor)
-{
-    const juce::ScopedLock sl (processor.deck.lock);
-    const auto& d = processor.deck;
-    return { d.baseSeed, d.shuffleGeneration, d.deckPosition, d.historyIndex, d.deckIds, d.historyIds };
+    return processor.deck.getPosition();
 }
 
 juce::StringArray drawMany (QuenmaraAudioProcessor& processor, int count)

@@ -1,30 +1,34 @@
 #pragma once
 
+#include <stdexcept>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/QuenmaraAudioProcessor.h"
 #include "TestSupport.h"
 
-// Reaches the signal state that the host never sees, so tests can check it directly.
-struct QuenmaraProcessorTestAccess
-{
-    static int lineLength (const QuenmaraAudioProcessor& p) { return p.delayBufferLength; }
-    static std::uint32_t noiseState (const QuenmaraAudioProcessor& p) { return p.noiseState; }
-    static std::array<float, 2> phasor (const QuenmaraAudioProcessor& p) { return p.lfoPhasor; }
-};
-
 namespace quenmara::test
 {
-// Sets a parameter the way a host or the editor would, in its own units.
-inline void setParameter (QuenmaraAudioProcessor& processor, const char* id, float value)
+// The one way tests reach a parameter: an unknown id throws, which fails the test
+// with the id in the message instead of crashing it or testing nothing.
+inline juce::RangedAudioParameter& parameter (QuenmaraAudioProcessor& processor, const juce::String& id)
 {
-    auto* parameter = processor.apvts.getParameter (id);
-    jassert (parameter != nullptr);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    if (auto* found = processor.apvts.getParameter (id))
+        return *found;
+    throw std::invalid_argument ("no parameter with the id \"" + id.toStdString() + "\"");
 }
 
-inline float getParameter (QuenmaraAudioProcessor& processor, const char* id)
+// Sets a parameter the way a host or the editor would, in its own units.
+inline void setParameter (QuenmaraAudioProcessor& processor, const juce::String& id, float value)
 {
+    auto& p = parameter (processor, id);
+    p.setValueNotifyingHost (p.convertTo0to1 (value));
+}
+
+// The value the audio thread reads, in the parameter's own units.
+inline float getParameter (QuenmaraAudioProcessor& processor, const juce::String& id)
+{
+    parameter (processor, id);
     return processor.apvts.getRawParameterValue (id)->load();
 }
 
@@ -49,6 +53,16 @@ inline juce::AudioBuffer<float> impulse (int channels, int samples, bool leftOnl
     buffer.clear();
     for (int ch = 0; ch < (leftOnly ? 1 : channels); ++ch)
         buffer.setSample (ch, 0, 1.0f);
+    return buffer;
+}
+
+inline juce::AudioBuffer<float> noise (int channels, int samples, int seed, float amplitude = 0.5f)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    juce::Random random (seed);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * amplitude);
     return buffer;
 }
 } // namespace quenmara::test

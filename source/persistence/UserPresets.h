@@ -1,0 +1,50 @@
+#pragma once
+
+#include <atomic>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "SharedStateTree.h"
+
+namespace quenmara
+{
+// User presets: small XML files of normalised parameter values in one folder of the
+// user's documents, shared by every instance, and the name of the preset in use, which
+// the plug-in state carries. Message thread only. Failures fill `error` with a message
+// for the user and change nothing.
+class UserPresets
+{
+public:
+    // `applyingFate` is the processor's flag that keeps a change of FATE made by us
+    // (a preset, INIT) from re-rolling the delay.
+    UserPresets (juce::AudioProcessorValueTreeState& parameters, SharedStateTree& state, std::atomic<bool>& applyingFate);
+
+    // Documents/Corvanthe Audio/Quenmara/Presets; only builds the path.
+    static juce::File getDirectory();
+    static juce::String sanitiseName (juce::String name);
+    static const juce::String& getFileExtension();
+
+    // The preset files, in natural order ignoring case ("Echo 2" before "Echo 10").
+    juce::Array<juce::File> list() const;
+    bool save (const juce::String& name, juce::String& error);
+    bool load (const juce::File& file, juce::String& error);
+    // Moves a preset of the preset folder to the trash (after the user confirmed).
+    bool remove (const juce::File& file, juce::String& error);
+    void resetToDefaults();
+
+    juce::String getCurrentName() const;
+
+private:
+    juce::AudioProcessorValueTreeState& apvts;
+    SharedStateTree& stateTree;
+    std::atomic<bool>& applyingFate;
+
+    JUCE_DECLARE_NON_COPYABLE (UserPresets)
+};
+
+// Moves a file to the desktop's trash. On Linux the freedesktop trash folders are
+// created when missing (a fresh desktop has none until something is first deleted),
+// and the file gets the ".trashinfo" record that lets the desktop restore it.
+// Returns whether the file is in the trash now; it is never deleted outright.
+bool moveFileToTrash (const juce::File& file);
+} // namespace quenmara
