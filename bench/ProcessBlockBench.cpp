@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include "EngineHarness.h"
-#include "TemporaryHome.h"
 #include "engine/QuenmaraAudioProcessor.h"
 
 namespace
@@ -91,18 +90,3 @@ void stdTanhPair (benchmark::State& state)
                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (stdTanhPair);
-
-int main (int argc, char** argv)
-{
-    // The processor reads and writes its data folder on construction; keep that away
-    // from the real user's files.
-    quenmara::test::TemporaryHome home;
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
