@@ -52,9 +52,11 @@ test-cpp:
 test-page:
 	@if [ -f package.json ]; then npm run --silent test:page; fi
 
+# The engine and editor figures, then ours against Debian's delays through JUCE's hosting.
 bench: deps configure
-	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraBench
+	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraBench QuenmaraHostedBench
 	$(BUILD_DIR)/QuenmaraBench --benchmark_counters_tabular=true
+	$(BUILD_DIR)/QuenmaraHostedBench --benchmark_counters_tabular=true
 
 install: build
 	mkdir -p $(HOME)/.vst3 $(HOME)/.lv2
