@@ -240,7 +240,7 @@ function checkDescription() {
 // --- What lilv, and so most Linux hosts, make of it -------------------------------------------
 
 function checkHostView() {
-    // The LV2 specifications are needed for the class names; nothing else is searched.
+    // lilv takes the class names from the LV2 core bundle in /usr/lib/lv2; nothing else is searched.
     const env = { ...process.env, LV2_PATH: `${path.dirname(path.resolve(bundleDir))}:/usr/lib/lv2` };
     const result = run('lv2info', [pluginUri], { env });
     const field = (label) => new RegExp(`^\\s*${label}:\\s*(.*)$`, 'm').exec(result.stdout)?.[1].trim();
