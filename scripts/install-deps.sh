@@ -14,6 +14,9 @@ packages=(
     # Tests and benchmarks.
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    # The LV2 description check: lv2_validate (lv2-dev) runs sord_validate, which comes from
+    # sordi; lv2info (lilv-utils) shows the plug-in as lilv-based hosts see it.
+    lv2-dev sordi lilv-utils
     # Deck Builder page tests drive the system's browser; no browser is downloaded.
     nodejs npm chromium
     # Georgia is not free; these give the serif fallback something good to pick.

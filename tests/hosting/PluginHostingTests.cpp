@@ -1,7 +1,10 @@
 // Loads the built VST3 and LV2 bundles through JUCE's own plug-in hosting, the way a
-// host would, and checks that what comes up is Quenmara with its 22 parameters.
+// host would, and checks that what comes up is Quenmara with its 22 parameters, filed
+// under a delay category and with the right labels on its choices.
 // This program has its own copy of JUCE (with hosting switched on) and never links
 // the plug-in's code: it only sees the bundles on disk.
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,12 +19,50 @@ const juce::StringArray expectedParameterNames {
     "Ping Pong", "BBD Age", "BBD Drive", "BBD Noise", "BBD Mod", "BBD Tone"
 };
 
+// What a host's generic controls and automation lanes show for the enumerated
+// parameters: the label at the default, and the value behind another label. The LV2
+// host reads both from the scale points in the bundle's Turtle, the VST3 host asks the
+// plug-in.
+struct ChoiceCase
+{
+    const char* name;
+    const char* textAtDefault;
+    const char* otherText;
+    float otherValue;
+};
+
+const ChoiceCase choiceCases[] {
+    { "Division L", "1/8", "1 BAR", 1.0f },
+    { "Division R", "1/4", "1/32 D", 1.0f / 14.0f },
+    { "Delay Mode", "Digital", "BBD", 1.0f },
+    { "Sync", "On", "Off", 0.0f },
+};
+
+void checkChoiceTexts (juce::AudioPluginInstance& instance)
+{
+    for (const auto& c : choiceCases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto& parameters = instance.getParameters();
+        const auto found = std::find_if (parameters.begin(), parameters.end(),
+                                         [&] (auto* p) { return p->getName (100) == c.name; });
+        ASSERT_NE (found, parameters.end());
+        auto& parameter = **found;
+        EXPECT_EQ (parameter.getText (parameter.getDefaultValue(), 100), juce::String (c.textAtDefault));
+        EXPECT_NEAR (parameter.getValueForText (c.otherText), c.otherValue, 1.0e-6f);
+        EXPECT_EQ (parameter.getText (c.otherValue, 100), juce::String (c.otherText));
+    }
+}
+
 // LV2 hosts list parameters by their symbols rather than in the plug-in's order, so
-// only VST3 can be held to the order.
-void checkInstance (juce::AudioPluginFormat& format, const juce::PluginDescription& description, bool inHostOrder)
+// only VST3 can be held to the order. The category is what a host's browser files
+// the plug-in under.
+void checkInstance (juce::AudioPluginFormat& format, const juce::PluginDescription& description, bool inHostOrder,
+                    const juce::String& category)
 {
     EXPECT_EQ (description.name, "Quenmara");
     EXPECT_EQ (description.manufacturerName, "Corvanthe Audio");
+    EXPECT_EQ (description.category, category);
     EXPECT_FALSE (description.isInstrument);
 
     juce::String error;
@@ -39,6 +80,7 @@ void checkInstance (juce::AudioPluginFormat& format, const juce::PluginDescripti
         expected.sort (false);
     }
     EXPECT_EQ (names.joinIntoString (","), expected.joinIntoString (","));
+    checkChoiceTexts (*instance);
 
     // A block of audio passes through without disturbing anything.
     instance->prepareToPlay (48000.0, 512);
@@ -58,7 +100,7 @@ TEST (PluginHosting, Vst3BundleLoadsWithItsParameters)
     juce::OwnedArray<juce::PluginDescription> types;
     format.findAllTypesForFile (types, QUENMARA_VST3_BUNDLE);
     ASSERT_EQ (types.size(), 1) << QUENMARA_VST3_BUNDLE;
-    checkInstance (format, *types[0], true);
+    checkInstance (format, *types[0], true, "Fx|Delay");
 }
 
 TEST (PluginHosting, Lv2BundleLoadsWithItsParameters)
@@ -70,7 +112,7 @@ TEST (PluginHosting, Lv2BundleLoadsWithItsParameters)
     juce::OwnedArray<juce::PluginDescription> types;
     format.findAllTypesForFile (types, QUENMARA_LV2_URI);
     ASSERT_EQ (types.size(), 1);
-    checkInstance (format, *types[0], false);
+    checkInstance (format, *types[0], false, "Delay Plugin");
 }
 
 int main (int argc, char** argv)
