@@ -17,6 +17,8 @@ packages=(
     # The LV2 description check: lv2_validate (lv2-dev) runs sord_validate, which comes from
     # sordi; lv2info (lilv-utils) shows the plug-in as lilv-based hosts see it.
     lv2-dev sordi lilv-utils
+    # Peers for the benchmark: other delays, loaded through JUCE's hosting like ours.
+    calf-plugins mda-lv2
     # Deck Builder page tests drive the system's browser; no browser is downloaded.
     nodejs npm chromium
     # Georgia is not free; these give the serif fallback something good to pick.
