@@ -1,7 +1,7 @@
 // Starting the page, the plug-in's hand-off, opening files, validation and hostile deck content.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, userHandoff, cardRows, stats, status } from './harness.mjs';
+import { launchBrowser, openPage, userHandoff, cardRows, stats, status, openFile, previewDeck } from './harness.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -158,6 +158,65 @@ test('a hand-off deck that fails validation is reported and the page stays empty
 test('a number id is read as text', async () => {
   const ctx = await openPage(browser, { handoff: userHandoff({ ideas: [{ id: 7, text: ' seven ' }] }) });
   assert.deepEqual(await cardRows(ctx.page), [{ num: '1', idLine: '7', text: 'seven' }]);
+  await ctx.close();
+});
+
+test('ids are read the way the plug-in reads them: strings trimmed, whole numbers as digits, nothing else', async () => {
+  // Raw JSON text, so that spellings such as 7.0 and 1e3 reach the page as written.
+  const cases = [
+    // [id as JSON text, id read, or null when the card has no id]
+    ['" A-1 "', 'A-1'],
+    ['"7"', '7'],
+    ['"\\t"', null],
+    ['7', '7'],
+    ['7.0', '7'],
+    ['-3', '-3'],
+    ['1e3', '1000'],
+    ['-2.5E1', '-25'],
+    ['0', '0'],
+    ['-0', '0'],
+    ['9007199254740992', '9007199254740992'],
+    ['-9007199254740992', '-9007199254740992'],
+    ['9007199254740994', null],
+    ['1e300', null],
+    ['7.5', null],
+    ['-0.1', null],
+    ['true', null],
+    ['false', null],
+    ['null', null],
+    ['{}', null],
+    ['{"id":"X"}', null],
+    ['[]', null],
+    ['["X"]', null],
+  ];
+  const ctx = await openPage(browser);
+  const { page } = ctx;
+  for (const [json, id] of cases) {
+    await openFile(page, 'ids.json', '{"ideas":[{"id":"first","text":"a"},{"id":' + json + ',"text":"b"}]}');
+    if (id === null) {
+      assert.equal(await status(page), 'Card 2 has no "id".', json);
+    } else {
+      assert.equal(await status(page), 'Opened ids.json: 2 cards.', json);
+      assert.deepEqual((await cardRows(page)).map((r) => r.idLine), ['first', id], json);
+    }
+  }
+  // A card without "id" at all, and ids that meet only once read.
+  const refused = [
+    ['{"ideas":[{"text":"a"}]}', 'Card 1 has no "id".'],
+    ['{"ideas":[{"id":7,"text":"a"},{"id":" 7","text":"b"}]}', 'The id "7" is used more than once.'],
+    ['{"ideas":[{"id":"1000","text":"a"},{"id":1e3,"text":"b"}]}', 'The id "1000" is used more than once.'],
+    ['{"ideas":[{"id":-0,"text":"a"},{"id":0.0,"text":"b"}]}', 'The id "0" is used more than once.'],
+  ];
+  for (const [json, message] of refused) {
+    await openFile(page, 'ids.json', json);
+    assert.equal(await status(page), message, json);
+  }
+  // Removed ids follow the same reading; entries that read as no id stay as the empty id.
+  await openFile(page, 'removed.json',
+    '{"ideas":[{"id":"A","text":"a"}],"removedIds":[7, 7.0, " QM-000001 ", true, null, {"a":1}, [2], 1.5, "B"]}');
+  assert.deepEqual((await previewDeck(page)).removedIds, ['', '7', 'B', 'QM-000001']);
+  assert.equal(await page.textContent('#btnRestore'), 'Restore 1 factory card');
+  assert.deepEqual(ctx.errors, []);
   await ctx.close();
 });
 
