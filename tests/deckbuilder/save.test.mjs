@@ -346,6 +346,25 @@ test('a save asked for while another is under way starts nothing', async () => {
   await ctx.close();
 });
 
+test('U+0000 never reaches a saved deck, since the plug-in could not read it', async () => {
+  const deck = { description: 'Null\u0000 Deck', ideas: [{ id: 'A', text: 'a\u0000b' }, { id: 'B', text: '\u0000' }] };
+  const ctx = await openPage(browser, { handoff: userHandoff(deck) });
+  const { page } = ctx;
+  await page.evaluate(() => {
+    const area = document.getElementById('impText');
+    area.value = '- one\u0000 two\n- \u0000\n- three';
+    area.dispatchEvent(new Event('input'));
+  });
+  assert.equal(await page.textContent('#impNote'), '2 new Sortils found as a list.');
+  await page.click('#btnImpAdd');
+  assert.equal(await page.textContent('#cardsNote'), '1 empty card will be left out');
+  const saved = await saveByDownload(page);
+  assert.doesNotMatch(saved.text, /\\u0000/);
+  assert.deepEqual(JSON.parse(saved.text).ideas.map((c) => c.text), ['ab', 'one two', 'three']);
+  assert.equal(JSON.parse(saved.text).description, 'Null Deck');
+  await ctx.close();
+});
+
 test('Copy JSON puts the deck on the clipboard, or says how to copy it by hand', async () => {
   const ctx = await openPage(browser, { handoff: userHandoff(STUDIO) });
   const { page } = ctx;
