@@ -375,8 +375,9 @@ const str = (s) => JSON.stringify(s);
 
 function numberText(r, n) {
   if (Object.is(n, -0)) return r.pick(['-0', '-0.0', '-0e5']);
-  if (!Number.isInteger(n)) return String(n);
-  return r.pick([String(n), String(n), n + '.0', n + 'e0', n + '.000E+0', Math.abs(n) >= 10 && n % 10 === 0 ? n / 10 + 'e1' : String(n)]);
+  const plain = String(n);
+  if (!Number.isInteger(n) || plain.includes('e')) return plain;
+  return r.pick([plain, plain, plain + '.0', plain + 'e0', plain + '.000E+0', Math.abs(n) >= 10 && n % 10 === 0 ? n / 10 + 'e1' : plain]);
 }
 
 function randomString(r) {
