@@ -122,6 +122,46 @@ test('a deleted card can be brought back with Undo', async () => {
   await ctx.close();
 });
 
+test('Undo puts the card back between the neighbours it had, whatever was added meanwhile', async () => {
+  const deck = { description: 'Order', ideas: ['A', 'B', 'C', 'D'].map((id) => ({ id, text: id.toLowerCase() })) };
+  const cases = [
+    // [steps, ids afterwards]
+    [['del B', 'add', 'undo'], ['USER-0001', 'A', 'B', 'C', 'D']],
+    [['del A', 'add', 'undo'], ['USER-0001', 'A', 'B', 'C', 'D']],
+    [['del D', 'add', 'add', 'undo'], ['USER-0002', 'USER-0001', 'A', 'B', 'C', 'D']],
+    [['del D', 'import', 'undo'], ['A', 'B', 'C', 'D', 'USER-0001', 'USER-0002']],
+    [['del C', 'import', 'add', 'undo'], ['USER-0003', 'A', 'B', 'C', 'D', 'USER-0001', 'USER-0002']],
+    [['search d', 'del D', 'add', 'undo'], ['USER-0001', 'A', 'B', 'C', 'D']],
+    [['del B', 'del C', 'add', 'undo'], ['USER-0001', 'A', 'C', 'D']],   // only the last delete can be undone
+    // With both neighbours replaced, the card goes to the end, or to the top if it was first there.
+    [['del B', 'replace', 'undo'], ['USER-0001', 'USER-0002', 'B']],
+    [['del A', 'replace', 'undo'], ['A', 'USER-0001', 'USER-0002']],
+  ];
+  const ctx = await openPage(browser);
+  const { page } = ctx;
+  for (const [steps, ids] of cases) {
+    await ctx.load(userHandoff(deck));
+    for (const step of steps) {
+      const [verb, arg] = step.split(' ');
+      if (verb === 'del') await page.click(`[aria-label="Delete ${arg}"]`);
+      else if (verb === 'add') await page.click('#btnAdd');
+      else if (verb === 'search') await page.fill('#search', arg);
+      else if (verb === 'undo') await page.click('#toastAction');
+      else if (verb === 'import' || verb === 'replace') {
+        await page.fill('#impText', 'x\ny');
+        await page.click(verb === 'import' ? '#btnImpAdd' : '#btnImpReplace');
+      }
+    }
+    const rows = await cardRows(page);
+    assert.deepEqual(rows.map((r) => r.idLine.split(' ')[0]), ids, steps.join(', '));
+    assert.deepEqual(rows.map((r) => r.num), ids.map((_, i) => String(i + 1)), steps.join(', '));
+    const restored = steps.filter((s) => s.startsWith('del ')).at(-1).slice(4);
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Sortil ' + restored, steps.join(', '));
+  }
+  assert.deepEqual(ctx.errors, []);
+  await ctx.close();
+});
+
 test('restoring lets deleted factory cards return and keeps other removed ids', async () => {
   const ctx = await openPage(browser, { handoff: userHandoff(DECK) });
   const { page } = ctx;

@@ -103,3 +103,21 @@ export function until(page, fn, arg) {
 export async function previewDeck(page) {
   return JSON.parse(await page.textContent('#jsonPreview'));
 }
+
+/**
+ * Reads `content` as a chosen file through the page's hidden file input (no question asked)
+ * and waits until the page has reported the result in its status box.
+ */
+export async function openFile(page, name, content) {
+  const before = await page.evaluate(() => {
+    if (window.__statusWrites === undefined) {
+      window.__statusWrites = 0;
+      new MutationObserver(() => { window.__statusWrites++; })
+        .observe(document.getElementById('status'), { childList: true, characterData: true, subtree: true, attributes: true });
+    }
+    return window.__statusWrites;
+  });
+  const buffer = Buffer.isBuffer(content) ? content : Buffer.from(content);
+  await page.setInputFiles('#fileInput', { name, mimeType: 'application/json', buffer });
+  await page.waitForFunction((n) => window.__statusWrites > n, before, { timeout: 10000 });
+}

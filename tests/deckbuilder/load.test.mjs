@@ -1,7 +1,7 @@
 // Starting the page, the plug-in's hand-off, opening files, validation and hostile deck content.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, userHandoff, cardRows, stats, status } from './harness.mjs';
+import { launchBrowser, openPage, userHandoff, handoffScript, cardRows, stats, status, openFile, previewDeck } from './harness.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -158,6 +158,111 @@ test('a hand-off deck that fails validation is reported and the page stays empty
 test('a number id is read as text', async () => {
   const ctx = await openPage(browser, { handoff: userHandoff({ ideas: [{ id: 7, text: ' seven ' }] }) });
   assert.deepEqual(await cardRows(ctx.page), [{ num: '1', idLine: '7', text: 'seven' }]);
+  await ctx.close();
+});
+
+test('ids are read the way the plug-in reads them: strings trimmed, whole numbers as digits, nothing else', async () => {
+  // Raw JSON text, so that spellings such as 7.0 and 1e3 reach the page as written.
+  const cases = [
+    // [id as JSON text, id read, or null when the card has no id]
+    ['" A-1 "', 'A-1'],
+    ['"7"', '7'],
+    ['"\\t"', null],
+    ['7', '7'],
+    ['7.0', '7'],
+    ['-3', '-3'],
+    ['1e3', '1000'],
+    ['-2.5E1', '-25'],
+    ['0', '0'],
+    ['-0', '0'],
+    ['9007199254740992', '9007199254740992'],
+    ['-9007199254740992', '-9007199254740992'],
+    ['9007199254740994', null],
+    ['1e300', null],
+    ['7.5', null],
+    ['-0.1', null],
+    ['true', null],
+    ['false', null],
+    ['null', null],
+    ['{}', null],
+    ['{"id":"X"}', null],
+    ['[]', null],
+    ['["X"]', null],
+  ];
+  const ctx = await openPage(browser);
+  const { page } = ctx;
+  for (const [json, id] of cases) {
+    await openFile(page, 'ids.json', '{"ideas":[{"id":"first","text":"a"},{"id":' + json + ',"text":"b"}]}');
+    if (id === null) {
+      assert.equal(await status(page), 'Card 2 has no "id".', json);
+    } else {
+      assert.equal(await status(page), 'Opened ids.json: 2 cards.', json);
+      assert.deepEqual((await cardRows(page)).map((r) => r.idLine), ['first', id], json);
+    }
+  }
+  // A card without "id" at all, and ids that meet only once read.
+  const refused = [
+    ['{"ideas":[{"text":"a"}]}', 'Card 1 has no "id".'],
+    ['{"ideas":[{"id":7,"text":"a"},{"id":" 7","text":"b"}]}', 'The id "7" is used more than once.'],
+    ['{"ideas":[{"id":"1000","text":"a"},{"id":1e3,"text":"b"}]}', 'The id "1000" is used more than once.'],
+    ['{"ideas":[{"id":-0,"text":"a"},{"id":0.0,"text":"b"}]}', 'The id "0" is used more than once.'],
+  ];
+  for (const [json, message] of refused) {
+    await openFile(page, 'ids.json', json);
+    assert.equal(await status(page), message, json);
+  }
+  // Removed ids follow the same reading; entries that read as no id stay as the empty id.
+  await openFile(page, 'removed.json',
+    '{"ideas":[{"id":"A","text":"a"}],"removedIds":[7, 7.0, " QM-000001 ", true, null, {"a":1}, [2], 1.5, "B"]}');
+  assert.deepEqual((await previewDeck(page)).removedIds, ['', '7', 'B', 'QM-000001']);
+  assert.equal(await page.textContent('#btnRestore'), 'Restore 1 factory card');
+  assert.deepEqual(ctx.errors, []);
+  await ctx.close();
+});
+
+test('a "__proto__" key in the hand-off script is no part of the deck', async () => {
+  // The plug-in writes the deck as JSON inside a script, where this key sets the prototype;
+  // the plug-in itself reads it as an ordinary key, so neither ideas nor ids come from it.
+  const cases = [
+    ['{"__proto__":{"ideas":[{"id":"P","text":"p"}]},"description":"D"}', 'The deck must contain an "ideas" array.'],
+    ['{"ideas":[{"__proto__":{"id":"P","text":"p"},"text":"own"}]}', 'Card 1 has no "id".'],
+    ['{"ideas":[{"__proto__":{"id":"P","text":"p"},"id":"A"}]}', 'Card "A" has no text.'],
+  ];
+  const ctx = await openPage(browser);
+  const { page } = ctx;
+  for (const [deck, message] of cases) {
+    await ctx.load(handoffScript({ path: '/q/QuenmaraIdeas.json', kind: 'user', pluginVersion: '1' })
+      .replace('"pluginVersion":"1"', '"pluginVersion":"1","deck":' + deck));
+    assert.equal(await status(page), 'Quenmara handed over a deck that could not be read: ' + message, deck);
+    assert.deepEqual(await stats(page), [0, 0, 0, 0], deck);
+  }
+  assert.deepEqual(ctx.errors, []);
+  await ctx.close();
+});
+
+test('a deck nested too deeply to write back is refused and the edits on show stay', async () => {
+  const deep = (n) => '['.repeat(n) + ']'.repeat(n);
+  const cases = [
+    '{"ideas":[{"id":"X","text":"x"}],"custom":' + deep(20000) + '}',
+    '{"ideas":[{"id":"X","text":"x"},{"id":"Y","text":' + deep(20000) + '}]}',
+    '{"ideas":[{"id":"X","text":"x"}],"description":' + deep(20000) + '}',
+  ];
+  const ctx = await openPage(browser, { handoff: userHandoff(FACTORY_SEEDED) });
+  const { page } = ctx;
+  await page.fill('#cardList textarea >> nth=0', 'Unsaved');
+  for (const text of cases) {
+    await openFile(page, 'deep.json', text);
+    assert.equal(await status(page), 'The deck is nested too deeply.');
+    assert.deepEqual((await cardRows(page)).map((r) => r.idLine + ' ' + r.text),
+      ['QM-000001 · edited Unsaved', 'QM-000002 Accelerate the least important part.', 'QM-000010 Avoid the centre.']);
+    assert.equal(await page.title(), '• Quenmara Deck Builder');
+  }
+  // A depth the page can write back loads as usual, and the page goes on working.
+  await openFile(page, 'fine.json', '{"ideas":[{"id":"X","text":"x"}],"custom":' + deep(100) + '}');
+  assert.equal(await status(page), 'Opened fine.json: 1 cards.');
+  await page.click('#btnAdd');
+  assert.equal((await previewDeck(page)).custom.flat(Infinity).length, 0);
+  assert.deepEqual(ctx.errors, []);
   await ctx.close();
 });
 

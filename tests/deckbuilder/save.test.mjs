@@ -200,6 +200,171 @@ test('with pickers a deck is written through its handle, and a failed write fall
   await ctx.close();
 });
 
+// Pickers whose dialog and write stay open until the test lets them go: window.__release()
+// finishes the oldest pending step ('abort' cancels a dialog). Like Chromium, only one save
+// dialog may be open at a time.
+function gatedPickers() {
+  window.__log = [];
+  const waiting = [];
+  window.__waiting = () => waiting.length;
+  window.__release = (how) => waiting.shift()(how);
+  const gate = () => new Promise((resolve) => waiting.push(resolve));
+  let dialogOpen = false;
+  window.showOpenFilePicker = async () => { throw new DOMException('The user aborted a request.', 'AbortError'); };
+  window.showSaveFilePicker = async () => {
+    if (dialogOpen) throw new DOMException('File picker already active.', 'NotAllowedError');
+    dialogOpen = true;
+    window.__log.push('pick');
+    const how = await gate();
+    dialogOpen = false;
+    if (how === 'abort') throw new DOMException('The user aborted a request.', 'AbortError');
+    return {
+      name: 'picked.json',
+      createWritable: async () => ({
+        write: async (text) => { window.__log.push('write'); window.__written = text; await gate(); },
+        close: async () => { window.__log.push('close'); },
+      }),
+    };
+  };
+}
+
+async function gated(page) {
+  return {
+    log: () => page.evaluate(() => window.__log.join(' ')),
+    written: async () => JSON.parse(await page.evaluate(() => window.__written)),
+    // Lets the oldest pending step go on and waits until the page stands at the next one.
+    release: async (how, waitFor) => {
+      await page.evaluate((h) => window.__release(h), how);
+      await page.waitForFunction((w) => window.__log.join(' ') === w, waitFor);
+    },
+  };
+}
+
+const LIVE = { path: '/decks/live.json', defaultPath: '/q/QuenmaraIdeas.json', kind: 'custom', pluginVersion: '0.4.0',
+  deck: { description: 'Live Set', ideas: [{ id: 'L-1', text: 'One' }, { id: 'L-2', text: 'Two' }] } };
+
+test('what changes while a save is being written stays unsaved', async () => {
+  const ctx = await openPage(browser, { handoff: LIVE, initScript: gatedPickers });
+  const { page } = ctx;
+  const fs = await gated(page);
+  const saved = () => page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Saved'));
+
+  await page.fill('[aria-label="Sortil L-2"]', 'Two, edited');
+  await page.click('#btnSave');
+  await fs.release('ok', 'pick write');
+  // The deck on its way out was built at the click; these edits come after it.
+  await page.fill('[aria-label="Sortil L-1"]', 'One, edited later');
+  await page.click('#btnAdd');
+  await page.keyboard.type('Three');
+  await fs.release('ok', 'pick write close');
+  await saved();
+  assert.deepEqual((await fs.written()).ideas.map((c) => c.text), ['One', 'Two, edited']);
+  assert.equal(await status(page),
+    'Saved 2 cards to picked.json. If that is the custom deck Quenmara has loaded, it reloads automatically.');
+  assert.equal(await page.title(), '• Quenmara Deck Builder');
+  assert.deepEqual((await cardRows(page)).map((r) => r.idLine), ['LIVE-SET-0001 · new', 'L-1 · edited', 'L-2']);
+  assert.deepEqual(await stats(page), [3, 1, 1, 0]);
+
+  // The next save writes the rest to the same file, and then nothing is left unsaved.
+  await page.click('#btnSave');
+  await fs.release('ok', 'pick write close write close');
+  await page.waitForFunction(() => document.title === 'Quenmara Deck Builder');
+  assert.deepEqual((await fs.written()).ideas.map((c) => c.text), ['Three', 'One, edited later', 'Two, edited']);
+  assert.deepEqual((await cardRows(page)).map((r) => r.idLine), ['LIVE-SET-0001', 'L-1', 'L-2']);
+
+  // A changed deck name is part of what is saved too.
+  await page.click('#btnSave');
+  await page.waitForFunction(() => window.__log.length === 6);
+  await page.fill('#deckName', 'Renamed');
+  await fs.release('ok', 'pick write close write close write close');
+  await saved();
+  assert.equal(await page.title(), '• Quenmara Deck Builder');
+  assert.equal((await fs.written()).description, 'Live Set');
+  assert.deepEqual(ctx.errors, []);
+  await ctx.close();
+});
+
+test('a save that ends after another deck was opened leaves that deck alone', async () => {
+  const ctx = await openPage(browser, { handoff: LIVE, initScript: gatedPickers });
+  const { page } = ctx;
+  const fs = await gated(page);
+  await page.fill('[aria-label="Sortil L-1"]', 'One, edited');
+  await page.click('#btnSave');
+  await fs.release('ok', 'pick write');
+  const dataTransfer = await page.evaluateHandle(() => {
+    const dt = new DataTransfer();
+    dt.items.add(new File(['{"description":"Other","ideas":[{"id":"O-1","text":"Other card"}]}'], 'other.json'));
+    return dt;
+  });
+  await page.dispatchEvent('body', 'drop', { dataTransfer });
+  await page.waitForFunction(() => document.getElementById('status').textContent === 'Opened other.json: 1 cards.');
+  await fs.release('ok', 'pick write close');
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Saved 2 cards to picked.json.'));
+  assert.deepEqual((await fs.written()).ideas.map((c) => c.text), ['One, edited', 'Two']);
+  // The opened deck keeps its own clean state and markers, and is not tied to the file just written.
+  assert.equal(await page.title(), 'Quenmara Deck Builder');
+  assert.deepEqual(await cardRows(page), [{ num: '1', idLine: 'O-1', text: 'Other card' }]);
+  await page.click('#btnSave');
+  await page.waitForFunction(() => window.__log.length === 4);
+  assert.equal(await fs.log(), 'pick write close pick');
+  assert.deepEqual(ctx.errors, []);
+  await ctx.close();
+});
+
+test('a save asked for while another is under way starts nothing', async () => {
+  const ctx = await openPage(browser, { handoff: LIVE, initScript: gatedPickers });
+  const { page } = ctx;
+  const fs = await gated(page);
+  let downloads = 0;
+  page.on('download', () => downloads++);
+  const loaded = 'Loaded 2 cards from Quenmara v0.4.0. Edits stay here until you save.';
+  const askAgain = async () => {
+    await page.click('#btnSave');
+    await page.keyboard.press('Control+s');
+    await page.click('#btnSaveAs');
+    await page.keyboard.press('Control+Shift+S');
+  };
+
+  await page.click('#btnSave');        // its dialog stays open
+  await askAgain();
+  assert.equal(await fs.log(), 'pick');
+  assert.equal(await status(page), loaded);
+  await fs.release('ok', 'pick write');
+  await askAgain();                   // now its write is under way
+  assert.equal(await fs.log(), 'pick write');
+  await fs.release('ok', 'pick write close');
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Saved'));
+
+  // Once it is over, saving works as before, also after a cancelled dialog.
+  await page.click('#btnSaveAs');
+  await fs.release('abort', 'pick write close pick');
+  await page.click('#btnSaveAs');
+  await fs.release('ok', 'pick write close pick pick write');
+  await fs.release('ok', 'pick write close pick pick write close');
+  assert.equal(downloads, 0);
+  assert.deepEqual(ctx.errors, []);
+  await ctx.close();
+});
+
+test('U+0000 never reaches a saved deck, since the plug-in could not read it', async () => {
+  const deck = { description: 'Null\u0000 Deck', ideas: [{ id: 'A', text: 'a\u0000b' }, { id: 'B', text: '\u0000' }] };
+  const ctx = await openPage(browser, { handoff: userHandoff(deck) });
+  const { page } = ctx;
+  await page.evaluate(() => {
+    const area = document.getElementById('impText');
+    area.value = '- one\u0000 two\n- \u0000\n- three';
+    area.dispatchEvent(new Event('input'));
+  });
+  assert.equal(await page.textContent('#impNote'), '2 new Sortils found as a list.');
+  await page.click('#btnImpAdd');
+  assert.equal(await page.textContent('#cardsNote'), '1 empty card will be left out');
+  const saved = await saveByDownload(page);
+  assert.doesNotMatch(saved.text, /\\u0000/);
+  assert.deepEqual(JSON.parse(saved.text).ideas.map((c) => c.text), ['ab', 'one two', 'three']);
+  assert.equal(JSON.parse(saved.text).description, 'Null Deck');
+  await ctx.close();
+});
+
 test('Copy JSON puts the deck on the clipboard, or says how to copy it by hand', async () => {
   const ctx = await openPage(browser, { handoff: userHandoff(STUDIO) });
   const { page } = ctx;
