@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "FastTanh.h"
+
 namespace quenmara::dsp
 {
 // One-pole smoothing coefficient for a corner frequency. Above 0.45 x sr the
@@ -16,24 +18,34 @@ inline float onePoleCoefficient (float frequencyHz, float sampleRate) noexcept
     return std::exp (-juce::MathConstants<float>::twoPi * std::min (frequencyHz, ceiling) / sampleRate);
 }
 
-// Linear interpolation between the two line samples around a fractional read
-// position; `line` has `length` samples and wraps. The position is formed in double
-// precision: near the end of a 16 s line a float cannot resolve a fraction of a
-// sample, and a read just behind the write head would round onto index `length`.
+// Where a read `delaySamples` behind `writePosition` lands in a line of `length`
+// samples: the earlier of the two samples it falls between, and how far it lies
+// towards the later one. The delay is split into whole samples and a fraction, which
+// float does exactly for any delay of at least one sample, so the result is exact:
+// forming writePosition - delaySamples in float instead would lose the fraction near
+// the end of a 16 s line, and a read just behind the write head could land on it.
+// Requires 1 <= delaySamples <= length - 3.
+struct ReadPoint
+{
+    int index;
+    float fraction;
+};
+
+inline ReadPoint readPointBehind (int writePosition, float delaySamples, int length) noexcept
+{
+    const auto whole = static_cast<int> (delaySamples);
+    const auto part = delaySamples - static_cast<float> (whole);
+    auto index = writePosition - whole - (part > 0.0f ? 1 : 0);
+    if (index < 0)
+        index += length;
+    return { index, part > 0.0f ? 1.0f - part : 0.0f };
+}
+
+// Linear interpolation between the two line samples around a fractional read position.
 inline float readInterpolated (const float* line, int length, int writePosition, float delaySamples) noexcept
 {
-    auto position = static_cast<double> (writePosition) - static_cast<double> (delaySamples);
-    if (position < 0.0)
-        position += static_cast<double> (length);
-
-    auto j = static_cast<int> (position);
-    if (j >= length)
-        j -= length;
-    auto k = j + 1;
-    if (k >= length)
-        k = 0;
-
-    const auto fraction = static_cast<float> (position - static_cast<double> (j));
+    const auto [j, fraction] = readPointBehind (writePosition, delaySamples, length);
+    const auto k = j + 1 < length ? j + 1 : 0;
     return line[j] + (line[k] - line[j]) * fraction;
 }
 
@@ -46,10 +58,12 @@ inline std::uint32_t xorshift32 (std::uint32_t x) noexcept
     return x;
 }
 
-// Maps a 32-bit draw to a uniform value in [-1, 1).
+// Maps a 32-bit draw to a uniform value in [-1, 1): x / 2^31 - 1. Flipping the top bit
+// gives x - 2^31 as a signed integer, so the value is one integer-to-float conversion
+// and an exact scaling, which rounds exactly as the same value formed in double would.
 inline float noiseSample (std::uint32_t x) noexcept
 {
-    return static_cast<float> (static_cast<double> (x) * (1.0 / 2147483648.0) - 1.0);
+    return static_cast<float> (static_cast<std::int32_t> (x ^ 0x80000000u)) * (1.0f / 2147483648.0f);
 }
 
 // Everything the bucket-brigade colouring needs that depends only on the block's
@@ -102,8 +116,10 @@ inline BbdBlockSettings computeBbdBlockSettings (const BbdParameters& p, bool bb
     return s;
 }
 
+// The bucket-brigade saturator for one value: full scale stays full scale at any drive.
+// The engine runs the same arithmetic over whole runs of samples.
 inline float saturate (float value, const BbdBlockSettings& s) noexcept
 {
-    return std::tanh (s.drive * value) * s.driveNorm;
+    return fastTanh (s.drive * value) * s.driveNorm;
 }
 } // namespace quenmara::dsp

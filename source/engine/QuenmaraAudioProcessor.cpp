@@ -101,8 +101,8 @@ float QuenmaraAudioProcessor::getDelaySamplesForDivision (int divisionIndex, dou
 
 double QuenmaraAudioProcessor::hostTempoOr120() const
 {
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* hostPlayHead = getPlayHead())
+        if (const auto position = hostPlayHead->getPosition())
             if (const auto hostBpm = position->getBpm())
                 if (*hostBpm > 1.0)
                     return *hostBpm;

@@ -1,7 +1,11 @@
+#include <limits>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "EngineHarness.h"
 #include "ProcessorHarness.h"
+#include "ReferenceStereoDelay.h"
 #include "engine/DspHelpers.h"
 
 using namespace quenmara;
@@ -38,6 +42,59 @@ TEST (BbdCharacter, SaturatorKeepsFullScaleAtAnyDrive)
         EXPECT_GT (dsp::saturate (0.2f, s), 0.2f) << "small values are pushed up at drive " << drive;
         EXPECT_LT (dsp::saturate (3.0f, s), 1.0f / std::tanh (s.drive) + 1e-6f) << drive;
     }
+}
+
+TEST (BbdCharacter, FastTanhFollowsStdTanh)
+{
+    // Every magnitude the saturator can meet, densely around the hand-over at 0.625.
+    std::vector<float> inputs;
+    for (float x = 0.0f; x < 12.0f; x += 0.00037f)
+        inputs.push_back (x);
+    for (float x = 0.62f; x < 0.63f; x = std::nextafter (x, 1.0f))
+        inputs.push_back (x);
+    for (const auto tiny : { 1.0e-30f, 1.0e-7f, 1.0e-3f, std::numeric_limits<float>::denorm_min() })
+        inputs.push_back (tiny);
+
+    const auto count = inputs.size();
+    for (size_t i = 0; i < count; ++i)
+        inputs.push_back (-inputs[i]);
+
+    auto batch = inputs;
+    dsp::tanhInPlace (batch.data(), static_cast<int> (batch.size()));
+
+    float largestError = 0.0f;
+    for (size_t i = 0; i < inputs.size(); ++i)
+    {
+        const auto x = inputs[i];
+        largestError = std::max (largestError, std::abs (batch[i] - std::tanh (x)));
+        // Four at a time or one at a time, the arithmetic is the same.
+        ASSERT_EQ (batch[i], dsp::fastTanh (x)) << x;
+        ASSERT_EQ (std::signbit (batch[i]), std::signbit (x)) << x;
+    }
+    EXPECT_LE (largestError, 2.0e-7f);
+    EXPECT_EQ (dsp::fastTanh (0.0f), 0.0f);
+    EXPECT_EQ (dsp::fastTanh (50.0f), 1.0f);
+    EXPECT_EQ (dsp::fastTanh (-1.0e30f), -1.0f);
+}
+
+TEST (BbdCharacter, HissDrawsMapExactlyAsInDouble)
+{
+    auto check = [] (std::uint32_t x)
+    {
+        ASSERT_EQ (dsp::noiseSample (x), ReferenceStereoDelay::referenceNoise (x)) << x;
+    };
+    for (const auto x : { 0u, 1u, 0x7fffffffu, 0x80000000u, 0x80000001u, 0xffffffffu, 0xffffff7fu, 0xffffff80u, 0x0000007fu })
+        check (x);
+    // Around every power of two, where rounding to 24 bits changes step.
+    for (int bit = 0; bit < 32; ++bit)
+        for (std::uint32_t delta = 0; delta < 300; ++delta)
+        {
+            check ((1u << bit) + delta);
+            check ((1u << bit) - delta);
+            check (0x80000000u + (1u << bit) - delta);
+        }
+    for (std::uint32_t x = 0xA341316Cu, i = 0; i < 1000000; ++i)
+        check (x = dsp::xorshift32 (x));
 }
 
 TEST (BbdCharacter, WobbleDepthAndRate)

@@ -124,7 +124,9 @@ TEST (FateRoll, StaysWithinItsBoundsAndKeepsTheFiltersApart)
                     ASSERT_EQ (r.timeL, 250.0f);
                     ASSERT_EQ (r.timeR, 375.0f);
                     if (b.chaos == 0.0f)
+                    {
                         ASSERT_TRUE (r.divisionL == r.divisionR && isPlain (r.divisionL));
+                    }
                 }
                 else
                 {

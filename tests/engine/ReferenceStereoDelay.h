@@ -206,8 +206,8 @@ public:
                 bbdR += (std::tanh (bbd.drive * writeR) * bbd.driveNorm - bbdR) * bbdPole;
                 const auto drawL = xorshift32 (noise);
                 noise = xorshift32 (drawL);
-                writeL = bbdL + noiseSample (drawL) * bbd.noiseAmplitude;
-                writeR = bbdR + noiseSample (noise) * bbd.noiseAmplitude;
+                writeL = bbdL + referenceNoise (drawL) * bbd.noiseAmplitude;
+                writeR = bbdR + referenceNoise (noise) * bbd.noiseAmplitude;
             }
 
             lineLeft[position] = writeL;
@@ -236,6 +236,11 @@ public:
         noiseState = noise;
         lineDirty = true;
     }
+    static float referenceNoise (std::uint32_t x) noexcept
+    {
+        return static_cast<float> (static_cast<double> (x) * (1.0 / 2147483648.0) - 1.0);
+    }
+
 private:
     static float readAt (const float* line, int length, int writePosition, float delaySamples) noexcept
     {
