@@ -50,7 +50,7 @@ inline float readInterpolated (const float* line, int length, int writePosition,
 }
 
 // Marsaglia xorshift32 (13, 17, 5): cheap, allocation-free hiss for the line.
-inline std::uint32_t xorshift32 (std::uint32_t x) noexcept
+constexpr std::uint32_t xorshift32 (std::uint32_t x) noexcept
 {
     x ^= x << 13;
     x ^= x >> 17;

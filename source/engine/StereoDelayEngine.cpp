@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "FastTanh.h"
+
+#if QUENMARA_SSE2
+ #include <emmintrin.h>
+#endif
 #include "Parameters.h"
 
 namespace quenmara::dsp
@@ -62,7 +66,6 @@ void StereoDelayEngine::clearLineAndStates()
     highPassState = {};
     bbdFilterState = {};
     lfoPhasor = { 0.0f, 1.0f };
-    // noiseState deliberately keeps running: hiss continues its sequence across resets.
 }
 
 float StereoDelayEngine::divisionDelaySamples (int divisionIndex, double bpm) const noexcept
@@ -135,96 +138,156 @@ namespace
         }
     }
 
-    // One run's values that are known before its serial pass.
+    // Interpolated reads at a delay that changes from sample to sample. Where each read
+    // lands is worked out for the whole run first, four samples at a time, by the
+    // arithmetic of readPointBehind; then the line is read at those points.
+    void readVarying (const float* line, int length, int writePosition, const float* delays, float longestRead,
+                      float* out, int count) noexcept
+    {
+        alignas (16) int earlier[maxRunLength + 3];
+        alignas (16) int later[maxRunLength + 3];
+        alignas (16) float fraction[maxRunLength + 3];
+
+        int i = 0;
+       #if QUENMARA_SSE2
+        const auto one = _mm_set1_ps (1.0f);
+        const auto longest = _mm_set1_ps (longestRead);
+        const auto lengths = _mm_set1_epi32 (length);
+        const auto lastIndex = _mm_set1_epi32 (length - 1);
+        const auto oneInt = _mm_set1_epi32 (1);
+        for (; i + 4 <= count; i += 4)
+        {
+            // The same clamp as everywhere: below one sample reads one sample back.
+            auto d = _mm_min_ps (_mm_loadu_ps (delays + i), longest);
+            d = _mm_max_ps (d, one);
+            const auto whole = _mm_cvttps_epi32 (d);
+            const auto part = _mm_sub_ps (d, _mm_cvtepi32_ps (whole));
+            const auto hasPart = _mm_cmpgt_ps (part, _mm_setzero_ps()); // all ones where true: -1 as an integer
+            const auto positions = _mm_add_epi32 (_mm_set1_epi32 (writePosition + i), _mm_setr_epi32 (0, 1, 2, 3));
+            auto index = _mm_add_epi32 (_mm_sub_epi32 (positions, whole), _mm_castps_si128 (hasPart));
+            index = _mm_add_epi32 (index, _mm_and_si128 (_mm_cmplt_epi32 (index, _mm_setzero_si128()), lengths));
+            const auto next = _mm_add_epi32 (index, oneInt);
+            const auto wrapped = _mm_andnot_si128 (_mm_cmpgt_epi32 (next, lastIndex), next);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (earlier + i), index);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (later + i), wrapped);
+            _mm_store_ps (fraction + i, _mm_and_ps (hasPart, _mm_sub_ps (one, part)));
+        }
+       #endif
+        for (; i < count; ++i)
+        {
+            const auto d = delays[i] < 1.0f ? 1.0f : std::min (delays[i], longestRead);
+            const auto [index, f] = readPointBehind (writePosition + i, d, length);
+            earlier[i] = index;
+            later[i] = index + 1 < length ? index + 1 : 0;
+            fraction[i] = f;
+        }
+
+        for (i = 0; i < count; ++i)
+        {
+            const auto a = line[earlier[i]];
+            out[i] = a + (line[later[i]] - a) * fraction[i];
+        }
+    }
+
+    // The hiss of a run from its draws, two per sample, the first for the left line:
+    // noiseSample (draw) * amplitude, with the exact power-of-two scaling of
+    // noiseSample folded into the amplitude (it cannot round differently: no product
+    // here comes near the smallest normal float).
+    void makeHiss (const std::uint32_t* draws, float amplitude, Lanes& out, int count) noexcept
+    {
+        const auto scale = amplitude * (1.0f / 2147483648.0f);
+        int i = 0;
+       #if QUENMARA_SSE2
+        const auto topBit = _mm_set1_epi32 (static_cast<int> (0x80000000u));
+        const auto scales = _mm_set1_ps (scale);
+        for (; i + 2 <= count; i += 2)
+        {
+            const auto centred = _mm_xor_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (draws + 2 * i)), topBit);
+            const auto values = _mm_mul_ps (_mm_cvtepi32_ps (centred), scales); // L0 R0 L1 R1
+            const auto pairs = _mm_shuffle_ps (values, values, _MM_SHUFFLE (3, 1, 2, 0)); // L0 L1 R0 R1
+            _mm_storel_pi (reinterpret_cast<__m64*> (out.left + i), pairs);
+            _mm_storeh_pi (reinterpret_cast<__m64*> (out.right + i), pairs);
+        }
+       #endif
+        for (; i < count; ++i)
+        {
+            out.left[i] = static_cast<float> (static_cast<std::int32_t> (draws[2 * i] ^ 0x80000000u)) * scale;
+            out.right[i] = static_cast<float> (static_cast<std::int32_t> (draws[2 * i + 1] ^ 0x80000000u)) * scale;
+        }
+    }
+
+    // One run's values that are worked out before or after its serial pass.
     struct RunBuffers
     {
-        Lanes read;     // the interpolated reads
-        Lanes written;  // what goes into the lines (saturated already in BBD mode)
-        float width[maxRunLength];
-        float wetShare[maxRunLength]; // mix times the on/off gate
+        Lanes read;    // the interpolated reads
+        Lanes written; // what goes into the lines (saturated and normalised in BBD mode)
+        Lanes hiss;    // BBD mode: the hiss added to what is written
+        Lanes echo;    // what is heard, after the output filters
     };
 
-    // The filter and loop states the serial pass carries from sample to sample.
+    // The filter states the serial pass carries from sample to sample.
     struct Recursion
     {
         float lpL, lpR, hpL, hpR, bbdL, bbdR;
-        std::uint32_t noise;
-    };
-
-    struct SerialConstants
-    {
-        float lowPassPole, highPassPole, bbdPole, driveNorm, noiseAmplitude;
-        // Used instead of the per-sample arrays while the width, mix and gate stand still.
-        float steadyWidth, steadyWetShare;
     };
 
     // The part of a run that must go one sample after another: the line's bandwidth
-    // filter and hiss in BBD mode, the output filters, and the output mix. Everything
-    // else was done for the whole run beforehand, so this loop is only the recursions,
-    // which the processor overlaps with each other, plus arithmetic that hides in
-    // their shadow. The states live in locals for the loop: written through a
-    // reference, they would have to be stored on every sample in case an output
-    // pointer aliased them.
-    template <bool bbdMode, bool stereo, bool steadyLevels>
-    void serialPass (const RunBuffers& run, int count, const float* inL, const float* inR, float* outL, float* outR,
-                     float* lineL, float* lineR, Recursion& state, const SerialConstants& c) noexcept
+    // filter in BBD mode and the output filters. Everything else is done for the whole
+    // run before or after, so this loop is only the recursions, which the processor
+    // overlaps with each other. The states live in locals for the loop: written through
+    // a reference, they would have to be stored on every sample in case a line pointer
+    // aliased them.
+    template <bool bbdMode>
+    void serialPass (RunBuffers& run, int count, float* lineL, float* lineR, Recursion& state,
+                     float lowPassPole, float highPassPole, float bbdPole) noexcept
     {
-        auto [lpL, lpR, hpL, hpR, bbdL, bbdR, noise] = state;
+        auto [lpL, lpR, hpL, hpR, bbdL, bbdR] = state;
 
         for (int i = 0; i < count; ++i)
         {
-            auto writeL = run.written.left[i];
-            auto writeR = run.written.right[i];
             if constexpr (bbdMode)
             {
-                bbdL += (writeL * c.driveNorm - bbdL) * c.bbdPole;
-                bbdR += (writeR * c.driveNorm - bbdR) * c.bbdPole;
-                const auto drawL = xorshift32 (noise);
-                noise = xorshift32 (drawL);
-                writeL = bbdL + noiseSample (drawL) * c.noiseAmplitude;
-                writeR = bbdR + noiseSample (noise) * c.noiseAmplitude;
+                bbdL += (run.written.left[i] - bbdL) * bbdPole;
+                bbdR += (run.written.right[i] - bbdR) * bbdPole;
+                lineL[i] = bbdL + run.hiss.left[i];
+                lineR[i] = bbdR + run.hiss.right[i];
             }
-            lineL[i] = writeL;
-            lineR[i] = writeR;
 
             // What is heard: low-passed, then high-passed as the difference to a second low-pass.
-            lpL += (run.read.left[i] - lpL) * c.lowPassPole;
-            lpR += (run.read.right[i] - lpR) * c.lowPassPole;
-            hpL += (lpL - hpL) * c.highPassPole;
-            hpR += (lpR - hpR) * c.highPassPole;
-            const auto echoL = lpL - hpL;
-            const auto echoR = lpR - hpR;
-
-            const auto width = steadyLevels ? c.steadyWidth : run.width[i];
-            const auto share = steadyLevels ? c.steadyWetShare : run.wetShare[i];
-            const auto mid = (echoL + echoR) * 0.5f;
-            const auto side = (echoL - echoR) * 0.5f * width;
-            const auto xL = inL[i];
-            outL[i] = xL + ((mid + side) - xL) * share;
-            if constexpr (stereo)
-            {
-                const auto xR = inR[i];
-                outR[i] = xR + ((mid - side) - xR) * share;
-            }
+            lpL += (run.read.left[i] - lpL) * lowPassPole;
+            lpR += (run.read.right[i] - lpR) * lowPassPole;
+            hpL += (lpL - hpL) * highPassPole;
+            hpR += (lpR - hpR) * highPassPole;
+            run.echo.left[i] = lpL - hpL;
+            run.echo.right[i] = lpR - hpR;
         }
 
-        state = { lpL, lpR, hpL, hpR, bbdL, bbdR, noise };
+        state = { lpL, lpR, hpL, hpR, bbdL, bbdR };
     }
 
-    using SerialPass = void (*) (const RunBuffers&, int, const float*, const float*, float*, float*, float*, float*,
-                                 Recursion&, const SerialConstants&) noexcept;
-
-    template <bool bbdMode, bool stereo>
-    SerialPass chooseLevels (bool steadyLevels) noexcept
+    // The wet signal at its width, crossfaded with the dry input. `width` and `share`
+    // are per sample, or one value each (a stride of 0) while they stand still.
+    template <int stride>
+    void mixOutput (const RunBuffers& run, int count, const float* width, const float* share, float* outL, float* outR) noexcept
     {
-        return steadyLevels ? serialPass<bbdMode, stereo, true> : serialPass<bbdMode, stereo, false>;
-    }
+        for (int i = 0; i < count; ++i)
+        {
+            const auto mid = (run.echo.left[i] + run.echo.right[i]) * 0.5f;
+            const auto side = (run.echo.left[i] - run.echo.right[i]) * 0.5f * width[i * stride];
+            const auto x = outL[i];
+            outL[i] = x + ((mid + side) - x) * share[i * stride];
+        }
 
-    SerialPass chooseSerialPass (bool bbdMode, bool stereo, bool steadyLevels) noexcept
-    {
-        if (bbdMode)
-            return stereo ? chooseLevels<true, true> (steadyLevels) : chooseLevels<true, false> (steadyLevels);
-        return stereo ? chooseLevels<false, true> (steadyLevels) : chooseLevels<false, false> (steadyLevels);
+        if (outR == nullptr)
+            return;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto mid = (run.echo.left[i] + run.echo.right[i]) * 0.5f;
+            const auto side = (run.echo.left[i] - run.echo.right[i]) * 0.5f * width[i * stride];
+            const auto x = outR[i];
+            outR[i] = x + ((mid - side) - x) * share[i * stride];
+        }
     }
 } // namespace
 
@@ -286,12 +349,12 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
     auto clampRead = [longestRead] (float d) { return d < 1.0f ? 1.0f : std::min (d, longestRead); };
 
     Recursion recursion { lowPassState[0], lowPassState[1], highPassState[0], highPassState[1],
-                          bbdFilterState[0], bbdFilterState[1], noiseState };
+                          bbdFilterState[0], bbdFilterState[1] };
     auto [sine, cosine] = lfoPhasor;
 
     RunBuffers run;
     Lanes delay;
-    float feedback[maxRunLength], gate[maxRunLength];
+    float feedback[maxRunLength], width[maxRunLength], wetShare[maxRunLength], gate[maxRunLength];
 
     for (int done = 0; done < numSamples;)
     {
@@ -331,11 +394,8 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
                 }
             }
 
-            for (int i = 0; i < n; ++i)
-            {
-                run.read.left[i] = readInterpolated (lineL.data(), length, writePosition + i, clampRead (delay.left[i]));
-                run.read.right[i] = readInterpolated (lineR.data(), length, writePosition + i, clampRead (delay.right[i]));
-            }
+            readVarying (lineL.data(), length, writePosition, delay.left, longestRead, run.read.left, n);
+            readVarying (lineR.data(), length, writePosition, delay.right, longestRead, run.read.right, n);
         }
 
         // What goes back into the lines: the input plus the unfiltered echo, crossed
@@ -363,34 +423,38 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
 
         if (settings.bbd)
         {
-            for (int i = 0; i < n; ++i)
-            {
-                run.written.left[i] *= bbd.drive;
-                run.written.right[i] *= bbd.drive;
-            }
-            tanhInPlace (run.written.left, n);
-            tanhInPlace (run.written.right, n);
-        }
+            // Saturated, band-limited and given hiss: the saturator and the hiss here,
+            // the band limit in the serial pass.
+            scaledTanhInPlace (run.written.left, n, bbd.drive, bbd.driveNorm);
+            scaledTanhInPlace (run.written.right, n, bbd.drive, bbd.driveNorm);
+            makeHiss (hiss.take (2 * n), bbd.noiseAmplitude, run.hiss, n);
 
-        SerialConstants constants { lowPassPole, highPassPole, bbdPole, bbd.driveNorm, bbd.noiseAmplitude, 0.0f, 0.0f };
-        const bool steadyLevels = ! widthSmoothed.isSmoothing() && ! mixSmoothed.isSmoothing() && ! enabledGainSmoothed.isSmoothing();
-        if (steadyLevels)
-        {
-            constants.steadyWidth = widthSmoothed.getTargetValue();
-            constants.steadyWetShare = mixSmoothed.getTargetValue() * enabledGainSmoothed.getTargetValue();
+            serialPass<true> (run, n, lineL.data() + writePosition, lineR.data() + writePosition, recursion,
+                              lowPassPole, highPassPole, bbdPole);
         }
         else
         {
-            fillFromSmoother (widthSmoothed, run.width, n);
-            fillFromSmoother (mixSmoothed, run.wetShare, n);
-            fillFromSmoother (enabledGainSmoothed, gate, n);
-            for (int i = 0; i < n; ++i)
-                run.wetShare[i] *= gate[i];
+            std::copy (run.written.left, run.written.left + n, lineL.data() + writePosition);
+            std::copy (run.written.right, run.written.right + n, lineR.data() + writePosition);
+            serialPass<false> (run, n, lineL.data() + writePosition, lineR.data() + writePosition, recursion,
+                               lowPassPole, highPassPole, bbdPole);
         }
 
-        const auto serial = chooseSerialPass (settings.bbd, right != nullptr, steadyLevels);
-        serial (run, n, inL, inR, left + done, right != nullptr ? right + done : nullptr,
-                lineL.data() + writePosition, lineR.data() + writePosition, recursion, constants);
+        if (! widthSmoothed.isSmoothing() && ! mixSmoothed.isSmoothing() && ! enabledGainSmoothed.isSmoothing())
+        {
+            const auto steadyWidth = widthSmoothed.getTargetValue();
+            const auto steadyShare = mixSmoothed.getTargetValue() * enabledGainSmoothed.getTargetValue();
+            mixOutput<0> (run, n, &steadyWidth, &steadyShare, left + done, right != nullptr ? right + done : nullptr);
+        }
+        else
+        {
+            fillFromSmoother (widthSmoothed, width, n);
+            fillFromSmoother (mixSmoothed, wetShare, n);
+            fillFromSmoother (enabledGainSmoothed, gate, n);
+            for (int i = 0; i < n; ++i)
+                wetShare[i] *= gate[i];
+            mixOutput<1> (run, n, width, wetShare, left + done, right != nullptr ? right + done : nullptr);
+        }
 
         writePosition += n;
         if (writePosition >= length)
@@ -402,7 +466,6 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
     highPassState = { recursion.hpL, recursion.hpR };
     bbdFilterState = { recursion.bbdL, recursion.bbdR };
     lfoPhasor = { sine, cosine };
-    noiseState = recursion.noise;
     lineDirty = true;
 }
 } // namespace quenmara::dsp

@@ -7,6 +7,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "DspHelpers.h"
+#include "HissSource.h"
 
 namespace quenmara::dsp
 {
@@ -69,7 +70,7 @@ public:
     float freeDelaySamples (float milliseconds) const noexcept;
 
     // Internal state that a test may want to see.
-    std::uint32_t getNoiseState() const noexcept { return noiseState; }
+    std::uint32_t getNoiseState() const noexcept { return hiss.getLastTaken(); }
     std::array<float, 2> getPhasor() const noexcept { return lfoPhasor; }
 
 private:
@@ -89,6 +90,7 @@ private:
     std::array<float, 2> highPassState {};
     std::array<float, 2> bbdFilterState {};
     std::array<float, 2> lfoPhasor { 0.0f, 1.0f }; // sine, cosine
-    std::uint32_t noiseState = 0xA341316Cu;
+    // Never reset: the hiss continues its sequence across prepares and resets.
+    HissSource hiss { 0xA341316Cu };
 };
 } // namespace quenmara::dsp
