@@ -1,48 +1,54 @@
-// processBlock cost per sample at 48 kHz stereo, Digital against BBD, for three
-// block sizes. `real_time_factor` is seconds of audio processed per second of CPU.
+// The delay engine alone at 48 kHz stereo, Digital against BBD, for three block sizes:
+// time per sample and the real-time factor (seconds of audio per second of CPU).
+// The hosted figures beside other delays are QuenmaraHostedBench's.
 #include <cmath>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "EngineHarness.h"
-#include "engine/QuenmaraAudioProcessor.h"
+#include "engine/FastTanh.h"
+#include "engine/HissSource.h"
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 
-void set (QuenmaraAudioProcessor& p, const char* id, float value)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 enum Setting { digitalSynced, digitalFreePingPong, bbdWobbleNoise };
 
-void processBlock (benchmark::State& state)
+void perSample (benchmark::State& state, double samplesPerIteration)
+{
+    const auto samples = static_cast<double> (state.iterations()) * samplesPerIteration;
+    state.counters["time_per_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void engineBlock (benchmark::State& state)
 {
     const auto setting = static_cast<Setting> (state.range (0));
     const auto blockSize = static_cast<int> (state.range (1));
 
-    QuenmaraAudioProcessor processor;
-    set (processor, "delayEnabled", 1.0f);
-    set (processor, "mix", 0.5f);
-    set (processor, "feedback", 0.6f);
-    switch (setting)
+    auto settings = quenmara::test::openDelay();
+    settings.mix = 0.5f;
+    settings.feedback = 0.6f;
+    settings.highPassHz = 25.0f;
+    settings.lowPassHz = 14000.0f;
+    quenmara::test::EngineRun run (settings, sampleRate);
+    if (setting == digitalFreePingPong)
     {
-        case digitalSynced: set (processor, "sync", 1.0f); break;
-        case digitalFreePingPong:
-            set (processor, "sync", 0.0f);
-            set (processor, "pingPong", 1.0f);
-            break;
-        case bbdWobbleNoise:
-            set (processor, "mode", 1.0f);
-            set (processor, "bbdMod", 0.5f);
-            set (processor, "bbdNoise", 0.3f);
-            break;
+        run.setTimesMs (330.0f, 270.0f);
+        run.settings.pingPong = true;
     }
-    processor.prepareToPlay (sampleRate, blockSize);
+    else
+    {
+        run.settings.delayL = run.engine.divisionDelaySamples (6, 120.0);
+        run.settings.delayR = run.engine.divisionDelaySamples (9, 120.0);
+    }
+    if (setting == bbdWobbleNoise)
+    {
+        run.settings.bbd = true;
+        run.settings.bbdParameters = { 0.25f, 0.25f, 0.3f, 0.5f, 0.65f };
+    }
+    run.runSilence (48000);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::Random random (1);
@@ -50,43 +56,94 @@ void processBlock (benchmark::State& state)
         for (int i = 0; i < blockSize; ++i)
             buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
     const juce::AudioBuffer<float> input (buffer);
-    juce::MidiBuffer midi;
 
+    const juce::ScopedNoDenormals noDenormals;
     for (auto _ : state)
     {
         buffer.makeCopyOf (input, true);
-        processor.processBlock (buffer, midi);
+        run.engine.process (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize, run.settings);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    const auto samples = static_cast<double> (state.iterations()) * blockSize;
-    state.counters["time_per_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["real_time_factor"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
+    perSample (state, blockSize);
+    state.counters["real_time_factor"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate,
+                                                             benchmark::Counter::kIsRate);
     state.SetLabel (setting == digitalSynced ? "digital synced" : setting == digitalFreePingPong ? "digital free ping-pong" : "bbd wobble+noise");
 }
 } // namespace
 
-BENCHMARK (processBlock)
+BENCHMARK (engineBlock)
     ->ArgNames ({ "setting", "block" })
     ->ArgsProduct ({ { digitalSynced, digitalFreePingPong, bbdWobbleNoise }, { 64, 256, 1024 } });
 
-// What the BBD path adds per sample is dominated by its two saturators; this puts a
-// figure on two std::tanh calls alone, on the same kind of signal.
-void stdTanhPair (benchmark::State& state)
+// The saturator, two values per sample: std::tanh one at a time against the engine's
+// tanh over a run.
+namespace
 {
-    std::vector<float> signal (1024);
+std::vector<float> saturatorInput()
+{
+    std::vector<float> signal (128);
     juce::Random random (2);
     for (auto& value : signal)
-        value = (random.nextFloat() - 0.5f) * 1.5f;
+        value = (random.nextFloat() - 0.5f) * 4.0f;
+    return signal;
+}
 
+void stdTanhPerSample (benchmark::State& state)
+{
+    const auto input = saturatorInput();
+    auto values = input;
     for (auto _ : state)
     {
-        float sum = 0.0f;
-        for (const auto value : signal)
-            sum += std::tanh (2.25f * value) + std::tanh (2.25f * -value * 0.9f);
-        benchmark::DoNotOptimize (sum);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = std::tanh (input[i]);
+        benchmark::DoNotOptimize (values.data());
     }
-    state.counters["time_per_sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * signal.size(),
-                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    perSample (state, static_cast<double> (values.size()) / 2.0);
 }
-BENCHMARK (stdTanhPair);
+
+void fastTanhPerSample (benchmark::State& state)
+{
+    const auto input = saturatorInput();
+    auto values = input;
+    for (auto _ : state)
+    {
+        values = input;
+        quenmara::dsp::tanhInPlace (values.data(), static_cast<int> (values.size()));
+        benchmark::DoNotOptimize (values.data());
+    }
+    perSample (state, static_cast<double> (values.size()) / 2.0);
+}
+
+// The hiss, two draws per sample: one after another against a batch of parallel chains.
+void serialHissPerSample (benchmark::State& state)
+{
+    std::uint32_t x = 0xA341316Cu;
+    std::vector<std::uint32_t> draws (quenmara::dsp::HissSource::batchSize);
+    for (auto _ : state)
+    {
+        for (auto& draw : draws)
+            draw = x = quenmara::dsp::xorshift32 (x);
+        benchmark::DoNotOptimize (draws.data());
+    }
+    perSample (state, quenmara::dsp::HissSource::batchSize / 2.0);
+}
+
+void batchedHissPerSample (benchmark::State& state)
+{
+    std::uint32_t x = 0xA341316Cu;
+    std::vector<std::uint32_t> draws (quenmara::dsp::HissSource::batchSize);
+    for (auto _ : state)
+    {
+        quenmara::dsp::HissSource::drawBatch (x, draws.data());
+        x = draws.back();
+        benchmark::DoNotOptimize (draws.data());
+    }
+    perSample (state, quenmara::dsp::HissSource::batchSize / 2.0);
+}
+} // namespace
+
+BENCHMARK (stdTanhPerSample);
+BENCHMARK (fastTanhPerSample);
+BENCHMARK (serialHissPerSample);
+BENCHMARK (batchedHissPerSample);

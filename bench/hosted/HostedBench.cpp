@@ -121,7 +121,9 @@ const std::vector<std::pair<const char*, float>> oursBbd {
     { "Delay Mode", 1.0f }, { "BBD Mod", 0.5f }, { "BBD Noise", 0.3f }
 };
 
-quenmara::dsp::DelaySettings engineSettings (bool bbd, const quenmara::dsp::StereoDelayEngine& engine)
+enum class Character { digital, bbd, bbdWithoutWobble };
+
+quenmara::dsp::DelaySettings engineSettings (Character character, const quenmara::dsp::StereoDelayEngine& engine)
 {
     quenmara::dsp::DelaySettings s;
     s.enabled = true;
@@ -132,16 +134,18 @@ quenmara::dsp::DelaySettings engineSettings (bool bbd, const quenmara::dsp::Ster
     s.lowPassHz = 14000.0f;
     s.delayL = engine.divisionDelaySamples (6, 120.0);
     s.delayR = engine.divisionDelaySamples (9, 120.0);
-    s.bbd = bbd;
-    s.bbdParameters = { 0.25f, 0.25f, bbd ? 0.3f : 0.08f, bbd ? 0.5f : 0.12f, 0.65f };
+    s.bbd = character != Character::digital;
+    s.bbdParameters = { 0.25f, 0.25f, s.bbd ? 0.3f : 0.08f, character == Character::bbd ? 0.5f : 0.0f, 0.65f };
     return s;
 }
 
-void engineOnly (benchmark::State& state, bool bbd)
+// The engine alone; without the clock wobble the reads are contiguous and no phasor
+// turns, which shows what the wobble costs.
+void engineOnly (benchmark::State& state, Character character)
 {
     quenmara::dsp::StereoDelayEngine engine;
     engine.prepare (sampleRate);
-    const auto settings = engineSettings (bbd, engine);
+    const auto settings = engineSettings (character, engine);
     engine.reset (settings);
 
     const auto input = noiseBlock();
@@ -173,8 +177,9 @@ void registerAll()
         benchmark::RegisterBenchmark (name, function)->Repetitions (3)->ReportAggregatesOnly (false)->Unit (benchmark::kMicrosecond);
     };
 
-    add ("engine/Quenmara Digital", [] (benchmark::State& s) { engineOnly (s, false); });
-    add ("engine/Quenmara BBD", [] (benchmark::State& s) { engineOnly (s, true); });
+    add ("engine/Quenmara Digital", [] (benchmark::State& s) { engineOnly (s, Character::digital); });
+    add ("engine/Quenmara BBD", [] (benchmark::State& s) { engineOnly (s, Character::bbd); });
+    add ("engine/Quenmara BBD without clock wobble", [] (benchmark::State& s) { engineOnly (s, Character::bbdWithoutWobble); });
 
     add ("hosted/Quenmara VST3 off (hosting floor)", [] (benchmark::State& s) { runHosted (s, vst3, QUENMARA_VST3_BUNDLE, {}); });
     add ("hosted/Quenmara VST3 Digital", [] (benchmark::State& s) { runHosted (s, vst3, QUENMARA_VST3_BUNDLE, oursDigital); });

@@ -11,9 +11,9 @@ namespace quenmara::dsp
 //
 // One draw after another is a chain of six dependent operations, so drawing two per
 // sample in the sample loop made the chain the loop's pace. But xorshift32 is linear
-// over the bits of its state: 32 steps at once are the XOR of four table entries, one
-// per byte. A batch therefore starts four chains 32 draws apart and runs them side by
-// side, four lanes of one vector. The sequence is exactly the one drawn one at a time.
+// over the bits of its state: 16 steps at once are the XOR of four table entries, one
+// per byte. A batch therefore starts eight chains 16 draws apart and runs them side by
+// side in two vectors. The sequence is exactly the one drawn one at a time.
 class HissSource
 {
 public:
@@ -28,8 +28,8 @@ public:
     // The last draw taken: where the sequence stands.
     std::uint32_t getLastTaken() const noexcept { return lastTaken; }
 
-    // xorshift32 advanced 32 steps, by the jump tables.
-    static std::uint32_t jump32 (std::uint32_t x) noexcept;
+    // xorshift32 advanced 16 steps, by the jump tables.
+    static std::uint32_t jump (std::uint32_t x) noexcept;
 
     // `batchSize` draws following `last`.
     static void drawBatch (std::uint32_t last, std::uint32_t* out) noexcept;

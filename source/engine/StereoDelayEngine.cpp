@@ -189,80 +189,136 @@ namespace
         }
     }
 
-    // The hiss of a run from its draws, two per sample, the first for the left line:
-    // noiseSample (draw) * amplitude, with the exact power-of-two scaling of
-    // noiseSample folded into the amplitude (it cannot round differently: no product
-    // here comes near the smallest normal float).
-    void makeHiss (const std::uint32_t* draws, float amplitude, Lanes& out, int count) noexcept
+    // The hiss of a run from its draws, two per sample, the first for the left line,
+    // so the values come out as left/right pairs like the draws: noiseSample (draw) *
+    // amplitude, with noiseSample's exact power-of-two scaling folded into the amplitude
+    // (no product here comes near the smallest normal float, so nothing rounds apart).
+    void makeHiss (const std::uint32_t* draws, float amplitude, float* pairs, int count) noexcept
     {
         const auto scale = amplitude * (1.0f / 2147483648.0f);
+        const auto values = 2 * count;
         int i = 0;
        #if QUENMARA_SSE2
         const auto topBit = _mm_set1_epi32 (static_cast<int> (0x80000000u));
         const auto scales = _mm_set1_ps (scale);
-        for (; i + 2 <= count; i += 2)
+        for (; i + 4 <= values; i += 4)
         {
-            const auto centred = _mm_xor_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (draws + 2 * i)), topBit);
-            const auto values = _mm_mul_ps (_mm_cvtepi32_ps (centred), scales); // L0 R0 L1 R1
-            const auto pairs = _mm_shuffle_ps (values, values, _MM_SHUFFLE (3, 1, 2, 0)); // L0 L1 R0 R1
-            _mm_storel_pi (reinterpret_cast<__m64*> (out.left + i), pairs);
-            _mm_storeh_pi (reinterpret_cast<__m64*> (out.right + i), pairs);
+            const auto centred = _mm_xor_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (draws + i)), topBit);
+            _mm_storeu_ps (pairs + i, _mm_mul_ps (_mm_cvtepi32_ps (centred), scales));
+        }
+       #endif
+        for (; i < values; ++i)
+            pairs[i] = static_cast<float> (static_cast<std::int32_t> (draws[i] ^ 0x80000000u)) * scale;
+    }
+
+    // Left and right values side by side, for the serial pass to work on both at once.
+    void interleave (const Lanes& lanes, float* pairs, int count) noexcept
+    {
+        int i = 0;
+       #if QUENMARA_SSE2
+        for (; i + 4 <= count; i += 4)
+        {
+            const auto l = _mm_loadu_ps (lanes.left + i);
+            const auto r = _mm_loadu_ps (lanes.right + i);
+            _mm_storeu_ps (pairs + 2 * i, _mm_unpacklo_ps (l, r));
+            _mm_storeu_ps (pairs + 2 * i + 4, _mm_unpackhi_ps (l, r));
         }
        #endif
         for (; i < count; ++i)
         {
-            out.left[i] = static_cast<float> (static_cast<std::int32_t> (draws[2 * i] ^ 0x80000000u)) * scale;
-            out.right[i] = static_cast<float> (static_cast<std::int32_t> (draws[2 * i + 1] ^ 0x80000000u)) * scale;
+            pairs[2 * i] = lanes.left[i];
+            pairs[2 * i + 1] = lanes.right[i];
         }
     }
 
-    // One run's values that are worked out before or after its serial pass.
+    // A left/right pair of floats with the four operations the serial pass needs. On
+    // x86 the pair is the low half of one vector register, so both channels cost one
+    // instruction; the arithmetic is the same IEEE single precision either way.
+   #if QUENMARA_SSE2
+    struct Pair
+    {
+        __m128 v;
+
+        static Pair load (const float* p) noexcept { return { _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))) }; }
+        static Pair of (float l, float r) noexcept { return { _mm_setr_ps (l, r, 0.0f, 0.0f) }; }
+        static Pair both (float x) noexcept { return { _mm_setr_ps (x, x, 0.0f, 0.0f) }; }
+        void store (float* p) const noexcept { _mm_store_sd (reinterpret_cast<double*> (p), _mm_castps_pd (v)); }
+        void storeApart (float* l, float* r) const noexcept
+        {
+            _mm_store_ss (l, v);
+            _mm_store_ss (r, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
+        float left() const noexcept { return _mm_cvtss_f32 (v); }
+        float right() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
+
+        friend Pair operator+ (Pair a, Pair b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+        friend Pair operator- (Pair a, Pair b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+        friend Pair operator* (Pair a, Pair b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+    };
+   #else
+    struct Pair
+    {
+        float l, r;
+
+        static Pair load (const float* p) noexcept { return { p[0], p[1] }; }
+        static Pair of (float left, float right) noexcept { return { left, right }; }
+        static Pair both (float x) noexcept { return { x, x }; }
+        void store (float* p) const noexcept { p[0] = l; p[1] = r; }
+        void storeApart (float* left, float* right) const noexcept { *left = l; *right = r; }
+        float left() const noexcept { return l; }
+        float right() const noexcept { return r; }
+
+        friend Pair operator+ (Pair a, Pair b) noexcept { return { a.l + b.l, a.r + b.r }; }
+        friend Pair operator- (Pair a, Pair b) noexcept { return { a.l - b.l, a.r - b.r }; }
+        friend Pair operator* (Pair a, Pair b) noexcept { return { a.l * b.l, a.r * b.r }; }
+    };
+   #endif
+
+    // One run's values that are worked out before or after its serial pass; the
+    // arrays of pairs hold left and right of each sample side by side.
     struct RunBuffers
     {
         Lanes read;    // the interpolated reads
         Lanes written; // what goes into the lines (saturated and normalised in BBD mode)
-        Lanes hiss;    // BBD mode: the hiss added to what is written
-        Lanes echo;    // what is heard, after the output filters
+        float readPairs[2 * maxRunLength];
+        float writtenPairs[2 * maxRunLength];
+        float hissPairs[2 * maxRunLength]; // BBD mode: the hiss added to what is written
+        float echoPairs[2 * maxRunLength]; // what is heard, after the output filters
     };
 
-    // The filter states the serial pass carries from sample to sample.
+    // The filter states the serial pass carries from sample to sample, left and right.
     struct Recursion
     {
-        float lpL, lpR, hpL, hpR, bbdL, bbdR;
+        Pair lowPass, highPass, bandwidth;
     };
 
     // The part of a run that must go one sample after another: the line's bandwidth
     // filter in BBD mode and the output filters. Everything else is done for the whole
-    // run before or after, so this loop is only the recursions, which the processor
-    // overlaps with each other. The states live in locals for the loop: written through
-    // a reference, they would have to be stored on every sample in case a line pointer
-    // aliased them.
+    // run before or after, so this loop is only the recursions, both channels at once.
     template <bool bbdMode>
     void serialPass (RunBuffers& run, int count, float* lineL, float* lineR, Recursion& state,
                      float lowPassPole, float highPassPole, float bbdPole) noexcept
     {
-        auto [lpL, lpR, hpL, hpR, bbdL, bbdR] = state;
+        auto [lp, hp, bandwidth] = state;
+        const auto lowPassPoles = Pair::both (lowPassPole);
+        const auto highPassPoles = Pair::both (highPassPole);
+        const auto bbdPoles = Pair::both (bbdPole);
 
         for (int i = 0; i < count; ++i)
         {
             if constexpr (bbdMode)
             {
-                bbdL += (run.written.left[i] - bbdL) * bbdPole;
-                bbdR += (run.written.right[i] - bbdR) * bbdPole;
-                lineL[i] = bbdL + run.hiss.left[i];
-                lineR[i] = bbdR + run.hiss.right[i];
+                bandwidth = bandwidth + (Pair::load (run.writtenPairs + 2 * i) - bandwidth) * bbdPoles;
+                (bandwidth + Pair::load (run.hissPairs + 2 * i)).storeApart (lineL + i, lineR + i);
             }
 
             // What is heard: low-passed, then high-passed as the difference to a second low-pass.
-            lpL += (run.read.left[i] - lpL) * lowPassPole;
-            lpR += (run.read.right[i] - lpR) * lowPassPole;
-            hpL += (lpL - hpL) * highPassPole;
-            hpR += (lpR - hpR) * highPassPole;
-            run.echo.left[i] = lpL - hpL;
-            run.echo.right[i] = lpR - hpR;
+            lp = lp + (Pair::load (run.readPairs + 2 * i) - lp) * lowPassPoles;
+            hp = hp + (lp - hp) * highPassPoles;
+            (lp - hp).store (run.echoPairs + 2 * i);
         }
 
-        state = { lpL, lpR, hpL, hpR, bbdL, bbdR };
+        state = { lp, hp, bandwidth };
     }
 
     // The wet signal at its width, crossfaded with the dry input. `width` and `share`
@@ -272,8 +328,9 @@ namespace
     {
         for (int i = 0; i < count; ++i)
         {
-            const auto mid = (run.echo.left[i] + run.echo.right[i]) * 0.5f;
-            const auto side = (run.echo.left[i] - run.echo.right[i]) * 0.5f * width[i * stride];
+            const auto echoL = run.echoPairs[2 * i], echoR = run.echoPairs[2 * i + 1];
+            const auto mid = (echoL + echoR) * 0.5f;
+            const auto side = (echoL - echoR) * 0.5f * width[i * stride];
             const auto x = outL[i];
             outL[i] = x + ((mid + side) - x) * share[i * stride];
         }
@@ -283,8 +340,9 @@ namespace
 
         for (int i = 0; i < count; ++i)
         {
-            const auto mid = (run.echo.left[i] + run.echo.right[i]) * 0.5f;
-            const auto side = (run.echo.left[i] - run.echo.right[i]) * 0.5f * width[i * stride];
+            const auto echoL = run.echoPairs[2 * i], echoR = run.echoPairs[2 * i + 1];
+            const auto mid = (echoL + echoR) * 0.5f;
+            const auto side = (echoL - echoR) * 0.5f * width[i * stride];
             const auto x = outR[i];
             outR[i] = x + ((mid - side) - x) * share[i * stride];
         }
@@ -348,8 +406,8 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
     const auto longestRead = static_cast<float> (length - 3);
     auto clampRead = [longestRead] (float d) { return d < 1.0f ? 1.0f : std::min (d, longestRead); };
 
-    Recursion recursion { lowPassState[0], lowPassState[1], highPassState[0], highPassState[1],
-                          bbdFilterState[0], bbdFilterState[1] };
+    Recursion recursion { Pair::of (lowPassState[0], lowPassState[1]), Pair::of (highPassState[0], highPassState[1]),
+                          Pair::of (bbdFilterState[0], bbdFilterState[1]) };
     auto [sine, cosine] = lfoPhasor;
 
     RunBuffers run;
@@ -427,7 +485,9 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
             // the band limit in the serial pass.
             scaledTanhInPlace (run.written.left, n, bbd.drive, bbd.driveNorm);
             scaledTanhInPlace (run.written.right, n, bbd.drive, bbd.driveNorm);
-            makeHiss (hiss.take (2 * n), bbd.noiseAmplitude, run.hiss, n);
+            interleave (run.written, run.writtenPairs, n);
+            makeHiss (hiss.take (2 * n), bbd.noiseAmplitude, run.hissPairs, n);
+            interleave (run.read, run.readPairs, n);
 
             serialPass<true> (run, n, lineL.data() + writePosition, lineR.data() + writePosition, recursion,
                               lowPassPole, highPassPole, bbdPole);
@@ -436,6 +496,7 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
         {
             std::copy (run.written.left, run.written.left + n, lineL.data() + writePosition);
             std::copy (run.written.right, run.written.right + n, lineR.data() + writePosition);
+            interleave (run.read, run.readPairs, n);
             serialPass<false> (run, n, lineL.data() + writePosition, lineR.data() + writePosition, recursion,
                                lowPassPole, highPassPole, bbdPole);
         }
@@ -462,9 +523,9 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
         done += n;
     }
 
-    lowPassState = { recursion.lpL, recursion.lpR };
-    highPassState = { recursion.hpL, recursion.hpR };
-    bbdFilterState = { recursion.bbdL, recursion.bbdR };
+    lowPassState = { recursion.lowPass.left(), recursion.lowPass.right() };
+    highPassState = { recursion.highPass.left(), recursion.highPass.right() };
+    bbdFilterState = { recursion.bandwidth.left(), recursion.bandwidth.right() };
     lfoPhasor = { sine, cosine };
     lineDirty = true;
 }
