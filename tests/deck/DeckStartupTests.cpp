@@ -2,7 +2,7 @@
 
 #include "BinaryData.h"
 #include "DeckTestHelpers.h"
-#include "TestSupport.h"
+#include "ProcessorHarness.h"
 #include "engine/QuenmaraAudioProcessor.h"
 
 using namespace quenmara::test;
@@ -190,27 +190,23 @@ TEST (DeckProcessor, DrawStepsFateWhenInvokeIsOn)
                       + (c.emptyDeck ? " empty deck" : ""));
         QuenmaraAudioProcessor processor;
 
-        auto set = [&] (const char* id, float value) {
-            auto* parameter = processor.apvts.getParameter (id);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        };
-        set (quenmara::ParamIds::invoke, c.invoke ? 1.0f : 0.0f);
-        set (quenmara::ParamIds::fate, static_cast<float> (c.fate));
+        setParameter (processor, quenmara::ParamIds::invoke, c.invoke ? 1.0f : 0.0f);
+        setParameter (processor, quenmara::ParamIds::fate, static_cast<float> (c.fate));
         dispatchPendingMessages(); // let the roll for the fate we just set happen now
 
         if (c.emptyDeck)
             SortilDeckTestAccess::forgetAllCards (processor.deck);
 
         const auto historyBefore = processor.deck.getPosition().historyIds.size();
-        const auto feedbackBefore = processor.apvts.getRawParameterValue (quenmara::ParamIds::feedback)->load();
+        const auto feedbackBefore = getParameter (processor, quenmara::ParamIds::feedback);
         processor.drawNextSortil();
 
-        EXPECT_EQ (static_cast<int> (processor.apvts.getRawParameterValue (quenmara::ParamIds::fate)->load()), c.fateAfter);
+        EXPECT_EQ (static_cast<int> (getParameter (processor, quenmara::ParamIds::fate)), c.fateAfter);
         EXPECT_EQ (processor.deck.getPosition().historyIds.size(), historyBefore + (c.emptyDeck ? 0 : 1));
         EXPECT_EQ (processor.getCurrentSortilId().isEmpty(), c.emptyDeck);
         if (! c.invoke)
         {
-            EXPECT_EQ (processor.apvts.getRawParameterValue (quenmara::ParamIds::feedback)->load(), feedbackBefore);
+            EXPECT_EQ (getParameter (processor, quenmara::ParamIds::feedback), feedbackBefore);
         }
     }
 }

@@ -61,7 +61,7 @@ TEST (Parameters, TwentyTwoInHostOrderWithTheirRangesAndDefaults)
         EXPECT_FALSE (parameter->isMetaParameter());
         EXPECT_EQ (parameter->getLabel(), juce::String());
         EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), expected.defaultValue);
-        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (expected.id)->load(), expected.defaultValue);
+        EXPECT_FLOAT_EQ (quenmara::test::getParameter (processor, expected.id), expected.defaultValue);
 
         const auto& range = parameter->getNormalisableRange();
         EXPECT_FLOAT_EQ (range.start, expected.start);
@@ -87,7 +87,7 @@ TEST (Parameters, TwentyTwoInHostOrderWithTheirRangesAndDefaults)
 TEST (Parameters, ChoiceItemsAndQuarterNoteLengths)
 {
     QuenmaraAudioProcessor processor;
-    auto* mode = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter ("mode"));
+    auto* mode = dynamic_cast<juce::AudioParameterChoice*> (&quenmara::test::parameter (processor, "mode"));
     ASSERT_NE (mode, nullptr);
     EXPECT_EQ (mode->choices, juce::StringArray ({ "Digital", "BBD" }));
 
@@ -98,7 +98,7 @@ TEST (Parameters, ChoiceItemsAndQuarterNoteLengths)
 
     for (auto* id : { "divisionL", "divisionR" })
     {
-        auto* division = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter (id));
+        auto* division = dynamic_cast<juce::AudioParameterChoice*> (&quenmara::test::parameter (processor, id));
         ASSERT_NE (division, nullptr);
         EXPECT_EQ (division->choices, divisions);
     }

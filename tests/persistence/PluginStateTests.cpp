@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "ProcessorHarness.h"
 #include "engine/QuenmaraAudioProcessor.h"
 
 namespace
 {
-using quenmara::test::TemporaryHome;
+using namespace quenmara::test;
 
 juce::MemoryBlock saveState (QuenmaraAudioProcessor& processor)
 {
@@ -45,21 +45,7 @@ juce::MemoryBlock blobWithText (const juce::String& text)
     return out.getMemoryBlock();
 }
 
-void setNormalised (QuenmaraAudioProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (value);
-    parameter->endChangeGesture();
-}
 
-std::vector<float> parameterValues (QuenmaraAudioProcessor& processor)
-{
-    std::vector<float> values;
-    for (auto* parameter : processor.getParameters())
-        values.push_back (parameter->getValue());
-    return values;
-}
 
 SortilDeck::Position snapshot (QuenmaraAudioProcessor& processor)
 {
@@ -278,7 +264,7 @@ TEST (PluginState, StateWithoutDeckPositionRestoresParametersAndKeepsTheDeck)
 
     restore (processor, blobFromXmlText (R"(<PARAMETERS presetName="Elsewhere"><PARAM id="mix" value="0.25"/></PARAMETERS>)"));
 
-    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue ("mix")->load(), 0.25f);
+    EXPECT_FLOAT_EQ (quenmara::test::getParameter (processor, "mix"), 0.25f);
     EXPECT_EQ (processor.getCurrentPresetName(), "Elsewhere");
     EXPECT_EQ (snapshot (processor), deckBefore);
 }

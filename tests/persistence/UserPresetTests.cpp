@@ -1,34 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "ProcessorHarness.h"
 #include "engine/QuenmaraAudioProcessor.h"
 
 namespace
 {
-using quenmara::test::TemporaryHome;
+using namespace quenmara::test;
 
 juce::File presetFolder() { return QuenmaraAudioProcessor::getUserPresetDirectory(); }
 
-void setNormalised (QuenmaraAudioProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (value);
-    parameter->endChangeGesture();
-}
 
-float normalised (QuenmaraAudioProcessor& processor, const char* id)
-{
-    return processor.apvts.getParameter (id)->getValue();
-}
 
-std::vector<float> parameterValues (QuenmaraAudioProcessor& processor)
-{
-    std::vector<float> values;
-    for (auto* parameter : processor.getParameters())
-        values.push_back (parameter->getValue());
-    return values;
-}
 
 juce::File writePreset (const juce::String& fileName, const juce::String& content)
 {
@@ -89,7 +71,7 @@ TEST (UserPresets, SaveWritesTheFileFormatAndLoadRestoresEveryParameter)
     quenmara::test::dispatchPendingMessages();
     int i = 0;
     for (auto* parameter : saved.getParameters())
-        if (parameter != saved.apvts.getParameter ("fate"))
+        if (parameter != &quenmara::test::parameter (saved, "fate"))
             parameter->setValueNotifyingHost (0.05f + 0.04f * static_cast<float> (i++));
 
     juce::String error;

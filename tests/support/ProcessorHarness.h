@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -30,6 +31,29 @@ inline float getParameter (QuenmaraAudioProcessor& processor, const juce::String
 {
     parameter (processor, id);
     return processor.apvts.getRawParameterValue (id)->load();
+}
+
+// Sets a parameter's normalised value as one host gesture, the way automation arrives.
+inline void setNormalised (QuenmaraAudioProcessor& processor, const juce::String& id, float value)
+{
+    auto& p = parameter (processor, id);
+    p.beginChangeGesture();
+    p.setValueNotifyingHost (value);
+    p.endChangeGesture();
+}
+
+inline float normalised (QuenmaraAudioProcessor& processor, const juce::String& id)
+{
+    return parameter (processor, id).getValue();
+}
+
+// Every parameter's normalised value, in host order.
+inline std::vector<float> parameterValues (QuenmaraAudioProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* p : processor.getParameters())
+        values.push_back (p->getValue());
+    return values;
 }
 
 // Feeds `input` through the processor in blocks and returns the output.
