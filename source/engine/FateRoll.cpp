@@ -23,7 +23,8 @@ Roll rollFate (const Inputs& in) noexcept
 {
     Roll r;
     r.fate = std::clamp (in.seed, 0, maxFate);
-    const auto c = std::clamp (in.chaos, 0.0f, 1.0f);
+    // Written so that a chaos that is not a number rolls tame rather than rolling NaNs.
+    const auto c = in.chaos > 0.0f ? std::min (in.chaos, 1.0f) : 0.0f;
     const auto s0 = startingBase (r.fate);
     std::uint64_t t = 0; // base of the draws after the times
 

@@ -6,17 +6,13 @@
 #include "persistence/EditorSettings.h"
 #include "persistence/PluginState.h"
 
-namespace
+QuenmaraAudioProcessor::RawParameter QuenmaraAudioProcessor::rawParameter (juce::AudioProcessorValueTreeState& state,
+                                                                          const char* id)
 {
-std::atomic<float>* rawValue (juce::AudioProcessorValueTreeState& state, const char* id)
-{
-    auto* value = state.getRawParameterValue (id);
-    jassert (value != nullptr);
-    return value;
+    auto* parameter = state.getParameter (id);
+    jassert (parameter != nullptr);
+    return { state.getRawParameterValue (id), parameter->convertFrom0to1 (parameter->getDefaultValue()) };
 }
-
-bool isOn (const std::atomic<float>* value) noexcept { return value->load() > 0.5f; }
-} // namespace
 
 QuenmaraAudioProcessor::QuenmaraAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -24,28 +20,28 @@ QuenmaraAudioProcessor::QuenmaraAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "PARAMETERS", createParameterLayout()),
       raw {
-          .delayEnabled = rawValue (apvts, quenmara::ParamIds::delayEnabled),
-          .invoke = rawValue (apvts, quenmara::ParamIds::invoke),
-          .fate = rawValue (apvts, quenmara::ParamIds::fate),
-          .chaos = rawValue (apvts, quenmara::ParamIds::chaos),
-          .mix = rawValue (apvts, quenmara::ParamIds::mix),
-          .mode = rawValue (apvts, quenmara::ParamIds::mode),
-          .sync = rawValue (apvts, quenmara::ParamIds::sync),
-          .link = rawValue (apvts, quenmara::ParamIds::link),
-          .divisionL = rawValue (apvts, quenmara::ParamIds::divisionL),
-          .divisionR = rawValue (apvts, quenmara::ParamIds::divisionR),
-          .timeL = rawValue (apvts, quenmara::ParamIds::timeL),
-          .timeR = rawValue (apvts, quenmara::ParamIds::timeR),
-          .feedback = rawValue (apvts, quenmara::ParamIds::feedback),
-          .width = rawValue (apvts, quenmara::ParamIds::width),
-          .highPass = rawValue (apvts, quenmara::ParamIds::highPass),
-          .lowPass = rawValue (apvts, quenmara::ParamIds::lowPass),
-          .pingPong = rawValue (apvts, quenmara::ParamIds::pingPong),
-          .bbdAge = rawValue (apvts, quenmara::ParamIds::bbdAge),
-          .bbdDrive = rawValue (apvts, quenmara::ParamIds::bbdDrive),
-          .bbdNoise = rawValue (apvts, quenmara::ParamIds::bbdNoise),
-          .bbdMod = rawValue (apvts, quenmara::ParamIds::bbdMod),
-          .bbdTone = rawValue (apvts, quenmara::ParamIds::bbdTone),
+          .delayEnabled = rawParameter (apvts, quenmara::ParamIds::delayEnabled),
+          .invoke = rawParameter (apvts, quenmara::ParamIds::invoke),
+          .fate = rawParameter (apvts, quenmara::ParamIds::fate),
+          .chaos = rawParameter (apvts, quenmara::ParamIds::chaos),
+          .mix = rawParameter (apvts, quenmara::ParamIds::mix),
+          .mode = rawParameter (apvts, quenmara::ParamIds::mode),
+          .sync = rawParameter (apvts, quenmara::ParamIds::sync),
+          .link = rawParameter (apvts, quenmara::ParamIds::link),
+          .divisionL = rawParameter (apvts, quenmara::ParamIds::divisionL),
+          .divisionR = rawParameter (apvts, quenmara::ParamIds::divisionR),
+          .timeL = rawParameter (apvts, quenmara::ParamIds::timeL),
+          .timeR = rawParameter (apvts, quenmara::ParamIds::timeR),
+          .feedback = rawParameter (apvts, quenmara::ParamIds::feedback),
+          .width = rawParameter (apvts, quenmara::ParamIds::width),
+          .highPass = rawParameter (apvts, quenmara::ParamIds::highPass),
+          .lowPass = rawParameter (apvts, quenmara::ParamIds::lowPass),
+          .pingPong = rawParameter (apvts, quenmara::ParamIds::pingPong),
+          .bbdAge = rawParameter (apvts, quenmara::ParamIds::bbdAge),
+          .bbdDrive = rawParameter (apvts, quenmara::ParamIds::bbdDrive),
+          .bbdNoise = rawParameter (apvts, quenmara::ParamIds::bbdNoise),
+          .bbdMod = rawParameter (apvts, quenmara::ParamIds::bbdMod),
+          .bbdTone = rawParameter (apvts, quenmara::ParamIds::bbdTone),
       },
       stateTree (apvts),
       presets (apvts, stateTree, applyingFate)
@@ -53,6 +49,7 @@ QuenmaraAudioProcessor::QuenmaraAudioProcessor()
     deck.loadAtStartup (SortilDeck::getFactoryDeckText());
 
     apvts.addParameterListener (quenmara::ParamIds::fate, this);
+    startTimer (fatePollIntervalMs);
 
     // Every instance in a process shares one data folder: the first one deploys.
     static std::atomic<bool> builderDeployed { false };
@@ -63,7 +60,7 @@ QuenmaraAudioProcessor::QuenmaraAudioProcessor()
 QuenmaraAudioProcessor::~QuenmaraAudioProcessor()
 {
     apvts.removeParameterListener (quenmara::ParamIds::fate, this);
-    cancelPendingUpdate();
+    stopTimer();
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout QuenmaraAudioProcessor::createParameterLayout()
@@ -113,16 +110,15 @@ double QuenmaraAudioProcessor::hostTempoOr120() const
 quenmara::dsp::DelaySettings QuenmaraAudioProcessor::readLevelSettings() const noexcept
 {
     return {
-        .enabled = isOn (raw.delayEnabled),
-        .mix = raw.mix->load(),
-        .feedback = raw.feedback->load(),
-        .width = raw.width->load(),
-        .highPassHz = raw.highPass->load(),
-        .lowPassHz = raw.lowPass->load(),
-        .pingPong = isOn (raw.pingPong),
-        .bbd = isOn (raw.mode),
-        .bbdParameters = { raw.bbdAge->load(), raw.bbdDrive->load(), raw.bbdNoise->load(),
-                           raw.bbdMod->load(), raw.bbdTone->load() },
+        .enabled = raw.delayEnabled.isOn(),
+        .mix = raw.mix.load(),
+        .feedback = raw.feedback.load(),
+        .width = raw.width.load(),
+        .highPassHz = raw.highPass.load(),
+        .lowPassHz = raw.lowPass.load(),
+        .pingPong = raw.pingPong.isOn(),
+        .bbd = raw.mode.isOn(),
+        .bbdParameters = { raw.bbdAge.load(), raw.bbdDrive.load(), raw.bbdNoise.load(), raw.bbdMod.load(), raw.bbdTone.load() },
     };
 }
 
@@ -130,19 +126,19 @@ quenmara::dsp::DelaySettings QuenmaraAudioProcessor::readDelaySettings() const n
 {
     auto settings = readLevelSettings();
 
-    if (isOn (raw.sync))
+    if (raw.sync.isOn())
     {
         const auto bpm = hostTempoOr120();
-        settings.delayL = engine.divisionDelaySamples (static_cast<int> (raw.divisionL->load()), bpm);
-        settings.delayR = engine.divisionDelaySamples (static_cast<int> (raw.divisionR->load()), bpm);
+        settings.delayL = engine.divisionDelaySamples (static_cast<int> (raw.divisionL.load()), bpm);
+        settings.delayR = engine.divisionDelaySamples (static_cast<int> (raw.divisionR.load()), bpm);
     }
     else
     {
-        settings.delayL = engine.freeDelaySamples (raw.timeL->load());
-        settings.delayR = engine.freeDelaySamples (raw.timeR->load());
+        settings.delayL = engine.freeDelaySamples (raw.timeL.load());
+        settings.delayR = engine.freeDelaySamples (raw.timeR.load());
     }
 
-    if (isOn (raw.link))
+    if (raw.link.isOn())
         settings.delayR = settings.delayL;
 
     return settings;
@@ -171,12 +167,12 @@ juce::AudioProcessorEditor* QuenmaraAudioProcessor::createEditor()
 //==============================================================================
 void QuenmaraAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    quenmara::PluginState::write (stateTree, deck, destData);
+    quenmara::PluginState::write (stateTree, apvts, deck, destData);
 }
 
 void QuenmaraAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto tree = quenmara::PluginState::read (data, sizeInBytes, stateTree.getType());
+    const auto tree = quenmara::PluginState::read (data, sizeInBytes, stateTree.getType(), apvts);
     if (! tree.isValid())
         return;
 
@@ -214,8 +210,8 @@ void QuenmaraAudioProcessor::drawNextSortil()
     // and notifies the host, which must never happen under the deck lock.
     deck.drawNext();
 
-    if (isOn (raw.invoke))
-        applyFateToParameters ((static_cast<int> (raw.fate->load()) + 1) % (quenmara::maxFate + 1));
+    if (raw.invoke.isOn())
+        applyFateToParameters ((static_cast<int> (raw.fate.load()) + 1) % (quenmara::maxFate + 1));
 }
 
 void QuenmaraAudioProcessor::deployDeckBuilder() const
@@ -231,17 +227,18 @@ bool QuenmaraAudioProcessor::openDeckBuilder (juce::String& error)
 //==============================================================================
 void QuenmaraAudioProcessor::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    // May run on the audio thread under host automation: atomics and a trigger only.
-    if (parameterID != quenmara::ParamIds::fate || applyingFate.load() || restoringState.load())
+    // May run on the audio thread under host automation: one atomic store and nothing
+    // else, no lock and no message. Several changes before the message thread looks
+    // collapse into the newest.
+    if (parameterID != quenmara::ParamIds::fate || applyingFate.load() || restoringState.load() || ! std::isfinite (newValue))
         return;
 
-    const auto seed = juce::jlimit (0, quenmara::maxFate, static_cast<int> (std::lround (newValue)));
-    pendingFateSeed.exchange (seed);
-    triggerAsyncUpdate();
+    pendingFateSeed.store (juce::jlimit (0, quenmara::maxFate, static_cast<int> (std::lround (newValue))));
 }
 
-void QuenmaraAudioProcessor::handleAsyncUpdate()
+void QuenmaraAudioProcessor::applyPendingFate()
 {
+    // A seed that arrives while a restore runs is dropped: the restored settings stay.
     const auto seed = pendingFateSeed.exchange (-1);
     if (seed >= 0 && ! restoringState.load())
         applyFateToParameters (seed);
@@ -263,10 +260,10 @@ void QuenmaraAudioProcessor::applyFateToParameters (int seed)
     const ScopedFlag applying (applyingFate);
 
     const auto roll = fate::rollFate ({ juce::jlimit (0, maxFate, seed),
-                                        raw.chaos->load(),
-                                        isOn (raw.sync),
-                                        isOn (raw.link),
-                                        isOn (raw.mode) });
+                                        raw.chaos.load(),
+                                        raw.sync.isOn(),
+                                        raw.link.isOn(),
+                                        raw.mode.isOn() });
 
     // Order matters to hosts recording automation: fate first, then what it rolled.
     setParameterAsGesture (ParamIds::fate, static_cast<float> (roll.fate));

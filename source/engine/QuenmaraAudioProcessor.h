@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -16,7 +17,7 @@
 // their own folders; the operations below only forward to them.
 class QuenmaraAudioProcessor : public juce::AudioProcessor,
                                public juce::AudioProcessorValueTreeState::Listener,
-                               public juce::AsyncUpdater
+                               private juce::Timer
 {
 public:
     QuenmaraAudioProcessor();
@@ -54,8 +55,17 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // A change of `fate` from anywhere, host automation on the audio thread included:
+    // it only stores the seed for the message thread to roll.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void handleAsyncUpdate() override;
+
+    // Message thread: rolls the seed a change of `fate` left waiting, if any (the
+    // newest of several). Runs on a short timer; callable directly.
+    void applyPendingFate();
+
+    // How often the message thread looks for a FATE change to roll. Short enough to
+    // feel immediate, long enough to cost nothing.
+    static constexpr int fatePollIntervalMs = 20;
 
     //==============================================================================
     // Rolls the 15 delay settings from a seed, bounded by CHAOS, as host gestures.
@@ -99,6 +109,8 @@ public:
     std::atomic<bool> restoringState { false };
 
 private:
+    void timerCallback() override { applyPendingFate(); }
+
     // Writes one parameter the way a host gesture would, so automation records it.
     void setParameterAsGesture (const char* parameterId, float value);
     // Every parameter the engine needs, each read exactly once; the level settings are
@@ -107,32 +119,28 @@ private:
     quenmara::dsp::DelaySettings readDelaySettings() const noexcept;
     double hostTempoOr120() const;
 
-    // The parameters' atomic values, read by the audio thread without a lock.
+    // One parameter's atomic value, read without a lock. A value that is not a finite
+    // number (which a host may send) reads as the parameter's default, so nothing
+    // non-finite ever reaches the engine or the FATE roll.
+    struct RawParameter
+    {
+        std::atomic<float>* value;
+        float fallback;
+
+        float load() const noexcept
+        {
+            const auto v = value->load (std::memory_order_relaxed);
+            return std::isfinite (v) ? v : fallback;
+        }
+        bool isOn() const noexcept { return load() > 0.5f; }
+    };
+
     struct RawParameters
     {
-        std::atomic<float>* delayEnabled;
-        std::atomic<float>* invoke;
-        std::atomic<float>* fate;
-        std::atomic<float>* chaos;
-        std::atomic<float>* mix;
-        std::atomic<float>* mode;
-        std::atomic<float>* sync;
-        std::atomic<float>* link;
-        std::atomic<float>* divisionL;
-        std::atomic<float>* divisionR;
-        std::atomic<float>* timeL;
-        std::atomic<float>* timeR;
-        std::atomic<float>* feedback;
-        std::atomic<float>* width;
-        std::atomic<float>* highPass;
-        std::atomic<float>* lowPass;
-        std::atomic<float>* pingPong;
-        std::atomic<float>* bbdAge;
-        std::atomic<float>* bbdDrive;
-        std::atomic<float>* bbdNoise;
-        std::atomic<float>* bbdMod;
-        std::atomic<float>* bbdTone;
+        RawParameter delayEnabled, invoke, fate, chaos, mix, mode, sync, link, divisionL, divisionR, timeL, timeR,
+            feedback, width, highPass, lowPass, pingPong, bbdAge, bbdDrive, bbdNoise, bbdMod, bbdTone;
     };
+    static RawParameter rawParameter (juce::AudioProcessorValueTreeState&, const char* id);
     const RawParameters raw;
 
     quenmara::SharedStateTree stateTree;

@@ -175,7 +175,7 @@ namespace
        #endif
         for (; i < count; ++i)
         {
-            const auto d = delays[i] < 1.0f ? 1.0f : std::min (delays[i], longestRead);
+            const auto d = delays[i] >= 1.0f ? std::min (delays[i], longestRead) : 1.0f;
             const auto [index, f] = readPointBehind (writePosition + i, d, length);
             earlier[i] = index;
             later[i] = index + 1 < length ? index + 1 : 0;
@@ -349,17 +349,39 @@ namespace
     }
 } // namespace
 
-void StereoDelayEngine::process (float* left, float* right, int numSamples, const DelaySettings& settings) noexcept
+// Settings are used only where they are finite numbers; anything else becomes a
+// neutral value. A NaN delay would otherwise become an index outside the line, and a
+// NaN level or corner would turn the output, and through the loop the line, to NaN
+// for good.
+static DelaySettings finiteSettings (DelaySettings s) noexcept
+{
+    auto finiteOr = [] (float& value, float neutral) { value = std::isfinite (value) ? value : neutral; };
+    finiteOr (s.delayL, 1.0f);
+    finiteOr (s.delayR, 1.0f);
+    finiteOr (s.mix, 0.0f);
+    finiteOr (s.feedback, 0.0f);
+    finiteOr (s.width, 1.0f);
+    finiteOr (s.highPassHz, 20.0f);
+    finiteOr (s.lowPassHz, 20000.0f);
+    for (auto* p : { &s.bbdParameters.age, &s.bbdParameters.drive, &s.bbdParameters.noise, &s.bbdParameters.mod,
+                     &s.bbdParameters.tone })
+        finiteOr (*p, 0.0f);
+    return s;
+}
+
+void StereoDelayEngine::process (float* left, float* right, int numSamples, const DelaySettings& given) noexcept
 {
     if (! isPrepared() || numSamples <= 0 || left == nullptr)
         return;
+
+    const auto settings = finiteSettings (given);
 
     enabledGainSmoothed.setTargetValue (settings.enabled ? 1.0f : 0.0f);
     if (! settings.enabled && ! enabledGainSmoothed.isSmoothing())
         return; // bypassed: dry passes untouched and the line freezes
 
     const auto longestTarget = static_cast<float> (lineLength - 4);
-    auto clampTarget = [longestTarget] (float samples) { return samples < 1.0f ? 1.0f : std::min (samples, longestTarget); };
+    auto clampTarget = [longestTarget] (float samples) { return samples >= 1.0f ? std::min (samples, longestTarget) : 1.0f; };
     const auto targetL = clampTarget (settings.delayL);
     const auto targetR = clampTarget (settings.delayR);
 
@@ -404,7 +426,7 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
 
     const auto length = lineLength;
     const auto longestRead = static_cast<float> (length - 3);
-    auto clampRead = [longestRead] (float d) { return d < 1.0f ? 1.0f : std::min (d, longestRead); };
+    auto clampRead = [longestRead] (float d) { return d >= 1.0f ? std::min (d, longestRead) : 1.0f; };
 
     Recursion recursion { Pair::of (lowPassState[0], lowPassState[1]), Pair::of (highPassState[0], highPassState[1]),
                           Pair::of (bbdFilterState[0], bbdFilterState[1]) };

@@ -1,5 +1,7 @@
 #include "PluginState.h"
 
+#include <cmath>
+
 namespace quenmara::PluginState
 {
 namespace
@@ -11,7 +13,30 @@ namespace
     const juce::Identifier historyIndexKey { "historyIndex" };
     const juce::Identifier deckIdsKey { "deckIds" };
     const juce::Identifier historyIdsKey { "historyIds" };
+
+    // The names JUCE's parameter tree gives each parameter's entry.
+    const juce::Identifier parameterType { "PARAM" };
+    const juce::Identifier parameterIdKey { "id" };
+    const juce::Identifier parameterValueKey { "value" };
 } // namespace
+
+void keepParameterValuesFinite (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto child : tree)
+    {
+        if (! child.hasType (parameterType) || ! child.hasProperty (parameterValueKey))
+            continue;
+
+        auto* parameter = parameters.getParameter (child.getProperty (parameterIdKey).toString());
+        if (parameter == nullptr || std::isfinite (static_cast<double> (child.getProperty (parameterValueKey))))
+            continue;
+
+        const auto current = parameter->convertFrom0to1 (parameter->getValue());
+        child.setProperty (parameterValueKey,
+                           std::isfinite (current) ? current : parameter->convertFrom0to1 (parameter->getDefaultValue()),
+                           nullptr);
+    }
+}
 
 juce::ValueTree deckPositionToTree (const SortilDeck::Position& position)
 {
@@ -37,9 +62,11 @@ SortilDeck::Position deckPositionFromTree (const juce::ValueTree& tree)
     return position;
 }
 
-void write (SharedStateTree& stateTree, const SortilDeck& deck, juce::MemoryBlock& destination)
+void write (SharedStateTree& stateTree, const juce::AudioProcessorValueTreeState& parameters, const SortilDeck& deck,
+            juce::MemoryBlock& destination)
 {
     auto tree = stateTree.copy();
+    keepParameterValuesFinite (tree, parameters);
 
     // A restore leaves the restored deck position in the live tree; the fresh one below
     // replaces it so the saved state always holds exactly one, last.
@@ -53,14 +80,19 @@ void write (SharedStateTree& stateTree, const SortilDeck& deck, juce::MemoryBloc
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
 }
 
-juce::ValueTree read (const void* data, int sizeInBytes, const juce::Identifier& expectedType)
+juce::ValueTree read (const void* data, int sizeInBytes, const juce::Identifier& expectedType,
+                      const juce::AudioProcessorValueTreeState& parameters)
 {
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr)
         return {};
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    return tree.isValid() && tree.hasType (expectedType) ? tree : juce::ValueTree();
+    if (! tree.isValid() || ! tree.hasType (expectedType))
+        return {};
+
+    keepParameterValuesFinite (tree, parameters);
+    return tree;
 }
 
 void restoreDeckPosition (SortilDeck& deck, const juce::ValueTree& restored)

@@ -192,7 +192,7 @@ TEST (DeckProcessor, DrawStepsFateWhenInvokeIsOn)
 
         setParameter (processor, quenmara::ParamIds::invoke, c.invoke ? 1.0f : 0.0f);
         setParameter (processor, quenmara::ParamIds::fate, static_cast<float> (c.fate));
-        dispatchPendingMessages(); // let the roll for the fate we just set happen now
+        processor.applyPendingFate(); // let the roll for the fate we just set happen now
 
         if (c.emptyDeck)
             SortilDeckTestAccess::forgetAllCards (processor.deck);

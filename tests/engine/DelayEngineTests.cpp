@@ -1,3 +1,6 @@
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "EngineHarness.h"
@@ -384,4 +387,29 @@ TEST (DelayProcessor, UnpreparedOrReleasedOrSwitchedOffPassesTheInputUntouched)
     setParameter (open.processor, "delayEnabled", 0.0f);
     processInBlocks (open.processor, noise (2, 4096, 6), 512); // longer than the 25 ms fade
     unchanged ("switched off");
+}
+
+TEST (DelayEngine, SettingsThatAreNotNumbersNeverReachTheLine)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    struct Case { const char* name; void (*spoil) (dsp::DelaySettings&, float); };
+    const Case cases[] {
+        { "delays", [] (auto& s, float v) { s.delayL = v; s.delayR = -v; } },
+        { "levels", [] (auto& s, float v) { s.mix = v; s.feedback = v; s.width = v; } },
+        { "filters", [] (auto& s, float v) { s.highPassHz = v; s.lowPassHz = v; } },
+        { "bucket brigade", [] (auto& s, float v) { s.bbd = true; s.bbdParameters = { v, v, v, v, v }; } },
+    };
+
+    for (const auto& c : cases)
+        for (const auto bad : { nan, inf, -inf })
+        {
+            SCOPED_TRACE (juce::String (c.name) + " " + juce::String (bad));
+            auto run = settled (100.0f, 200.0f);
+            c.spoil (run.settings, bad);
+            const auto output = run.run (noise (2, 20000, 9), 256);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < output.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (output.getSample (ch, i))) << i;
+        }
 }

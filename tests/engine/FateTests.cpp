@@ -1,3 +1,4 @@
+#include <limits>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -194,7 +195,6 @@ TEST (FateProcessor, WritesFifteenGesturesFateFirstAndDoesNotReEnter)
 
     // Its own write of fate must not queue another roll.
     EXPECT_EQ (processor.pendingFateSeed.load(), -1);
-    EXPECT_FALSE (processor.isUpdatePending());
     EXPECT_FALSE (processor.applyingFate.load());
 
     const auto expected = fate::rollFate ({ 1234, getParameter (processor, "chaos"), true, false, true });
@@ -214,9 +214,10 @@ TEST (FateProcessor, RapidChangesCollapseToTheLastOne)
         setParameter (processor, "fate", value);
     EXPECT_EQ (processor.pendingFateSeed.load(), 321);
 
+    // The message thread's timer picks the seed up on its own.
     GestureRecorder recorder;
     processor.addListener (&recorder);
-    dispatchPendingMessages();
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return processor.pendingFateSeed.load() == -1; }, 2000));
     processor.removeListener (&recorder);
 
     EXPECT_EQ (recorder.ended, 15) << "exactly one roll";
@@ -234,29 +235,39 @@ TEST (FateProcessor, ARestoreInProgressDropsThePendingSeed)
     processor.restoringState = true;
     setParameter (processor, "fate", 77.0f);   // ignored while restoring
     processor.pendingFateSeed = 78;            // arrived just before the restore began
-    processor.triggerAsyncUpdate();
-    dispatchPendingMessages();
+    processor.applyPendingFate();
     processor.restoringState = false;
 
     EXPECT_EQ (processor.pendingFateSeed.load(), -1);
     EXPECT_EQ (getParameter (processor, "feedback"), feedbackBefore);
 }
 
-TEST (FateProcessor, DestroyedWithAnUpdatePendingDeliversNothing)
+TEST (FateProcessor, DestroyedWithASeedPendingRollsNothingAfterwards)
 {
-    struct Counting : QuenmaraAudioProcessor
+    // Under the sanitizer builds a callback into the destroyed processor is a reported
+    // use after free; in the plain build it is as likely to crash.
     {
-        explicit Counting (int& c) : calls (c) {}
-        void handleAsyncUpdate() override { ++calls; QuenmaraAudioProcessor::handleAsyncUpdate(); }
-        int& calls;
-    };
-
-    int calls = 0;
-    {
-        Counting processor (calls);
+        QuenmaraAudioProcessor processor;
         setParameter (processor, "fate", 12.0f);
-        EXPECT_TRUE (processor.isUpdatePending());
+        EXPECT_EQ (processor.pendingFateSeed.load(), 12);
     }
-    dispatchPendingMessages();
-    EXPECT_EQ (calls, 0);
+    const auto until = juce::Time::getMillisecondCounter() + 5 * QuenmaraAudioProcessor::fatePollIntervalMs;
+    dispatchMessagesUntil ([&] { return juce::Time::getMillisecondCounter() > until; }, 1000);
+}
+
+TEST (FateProcessor, ChangesThatAreNotNumbersAreIgnored)
+{
+    QuenmaraAudioProcessor processor;
+    for (const auto notANumber : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        processor.parameterChanged ("fate", notANumber);
+        EXPECT_EQ (processor.pendingFateSeed.load(), -1);
+    }
+
+    // A chaos that is not a number rolls as the tamest chaos, never NaN values.
+    const auto roll = fate::rollFate ({ 77, std::numeric_limits<float>::quiet_NaN(), false, false, true });
+    EXPECT_EQ (roll.feedback, fate::rollFate ({ 77, 0.0f, false, false, true }).feedback);
+    for (const auto value : { roll.timeL, roll.timeR, roll.feedback, roll.width, roll.highPass, roll.lowPass, roll.bbdAge,
+                              roll.bbdDrive, roll.bbdNoise, roll.bbdMod, roll.bbdTone })
+        EXPECT_TRUE (std::isfinite (value));
 }

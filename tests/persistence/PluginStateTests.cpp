@@ -1,3 +1,6 @@
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "ProcessorHarness.h"
@@ -80,7 +83,7 @@ TEST (PluginState, RestoreIntoFreshInstanceContinuesWhereTheSavedOneWas)
     QuenmaraAudioProcessor saved;
 
     setNormalised (saved, "fate", 0.4242f);
-    quenmara::test::dispatchPendingMessages(); // let the FATE roll land before saving
+    saved.applyPendingFate(); // let the FATE roll land before saving
     setNormalised (saved, "mix", 0.31f);
     setNormalised (saved, "mode", 1.0f);
     saved.apvts.state.setProperty ("presetName", "Dub Space", nullptr);
@@ -93,7 +96,7 @@ TEST (PluginState, RestoreIntoFreshInstanceContinuesWhereTheSavedOneWas)
 
     QuenmaraAudioProcessor restored;
     restore (restored, block);
-    quenmara::test::dispatchPendingMessages(); // a restored FATE must not re-roll
+    restored.applyPendingFate(); // a restored FATE must not re-roll
 
     EXPECT_EQ (parameterValues (restored), parameterValues (saved));
     EXPECT_EQ (restored.getCurrentPresetName(), "Dub Space");
@@ -250,7 +253,7 @@ TEST (PluginState, RestoreDropsAFateRollStillPendingFromBefore)
     QuenmaraAudioProcessor processor;
     setNormalised (processor, "fate", 0.9f); // queues a roll, not yet delivered
     restore (processor, block);
-    quenmara::test::dispatchPendingMessages();
+    processor.applyPendingFate();
 
     EXPECT_EQ (parameterValues (processor), parameterValues (source));
 }
@@ -282,4 +285,62 @@ TEST (PluginState, SavedEditorSizeIsClamped)
         EXPECT_EQ (processor.apvts.state.getProperty ("editorWidth"), juce::var (c.expectedWidth));
         EXPECT_EQ (processor.apvts.state.getProperty ("editorHeight"), juce::var (c.expectedHeight));
     }
+}
+
+// A host state is outside data: a value that is not a number must not reach the
+// signal path (a NaN free time once became a read index outside the line), the FATE
+// roll (a NaN chaos rolled NaNs) or the next saved state.
+TEST (PluginState, ValuesThatAreNotNumbersNeverReachTheEngineTheRollOrTheSavedState)
+{
+    TemporaryHome home;
+    const char* parameterIds[] { "timeL", "timeR", "mix", "feedback", "width", "highPass", "lowPass", "chaos",
+                                 "bbdAge", "bbdDrive", "bbdNoise", "bbdMod", "bbdTone", "fate", "divisionL" };
+
+    for (const auto* notANumber : { "nan", "-nan", "inf", "-inf", "NaN" })
+        for (const auto* id : parameterIds)
+        {
+            SCOPED_TRACE (juce::String (id) + " = " + notANumber);
+            QuenmaraAudioProcessor processor;
+            restore (processor, blobFromXmlText (juce::String (R"(<PARAMETERS><PARAM id="delayEnabled" value="1"/>)")
+                                                 + R"(<PARAM id="sync" value="0"/><PARAM id="mode" value="1"/>)"
+                                                 + R"(<PARAM id="mix" value="1"/><PARAM id=")" + id + R"(" value=")"
+                                                 + notANumber + R"("/></PARAMETERS>)"));
+            for (auto* parameter : processor.getParameters())
+                ASSERT_TRUE (std::isfinite (parameter->getValue()));
+
+            processor.prepareToPlay (48000.0, 512);
+            const auto output = processInBlocks (processor, noise (2, 48000, 3), 512);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < output.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (output.getSample (ch, i)) && std::abs (output.getSample (ch, i)) < 8.0f) << i;
+
+            processor.applyFateToParameters (5);
+            for (auto* parameter : processor.getParameters())
+                ASSERT_TRUE (std::isfinite (parameter->getValue()));
+
+            const auto saved = juce::String::fromUTF8 (static_cast<const char*> (saveState (processor).getData()) + 8);
+            EXPECT_FALSE (saved.containsIgnoreCase ("nan") || saved.containsIgnoreCase ("inf")) << saved;
+        }
+}
+
+// Hosts automate with whatever numbers they have; the engine and the roll read a value
+// that is not a number as the parameter's default.
+TEST (PluginState, AutomationThatIsNotANumberReadsAsTheDefault)
+{
+    TemporaryHome home;
+    QuenmaraAudioProcessor processor;
+    setParameter (processor, "delayEnabled", 1.0f);
+    setParameter (processor, "sync", 0.0f);
+    processor.prepareToPlay (48000.0, 256);
+    for (const auto* id : { "timeL", "mix", "feedback", "lowPass", "chaos" })
+        parameter (processor, id).setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+    const auto output = processInBlocks (processor, noise (2, 24000, 4), 256);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < output.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (output.getSample (ch, i))) << i;
+
+    processor.applyFateToParameters (9);
+    for (const auto* id : { "feedback", "width", "highPass", "lowPass", "timeR" })
+        EXPECT_TRUE (std::isfinite (getParameter (processor, id))) << id;
 }

@@ -68,7 +68,7 @@ TEST (UserPresets, SaveWritesTheFileFormatAndLoadRestoresEveryParameter)
     // Every parameter away from its default; FATE's roll is delivered first so that the
     // preset captures settled values.
     setNormalised (saved, "fate", 0.3141f);
-    quenmara::test::dispatchPendingMessages();
+    saved.applyPendingFate();
     int i = 0;
     for (auto* parameter : saved.getParameters())
         if (parameter != &quenmara::test::parameter (saved, "fate"))
@@ -97,7 +97,7 @@ TEST (UserPresets, SaveWritesTheFileFormatAndLoadRestoresEveryParameter)
 
     QuenmaraAudioProcessor loaded;
     ASSERT_TRUE (loaded.loadUserPreset (file, error)) << error;
-    quenmara::test::dispatchPendingMessages(); // a preset's FATE must not re-roll what it set
+    loaded.applyPendingFate(); // a preset's FATE must not re-roll what it set
     EXPECT_EQ (parameterValues (loaded), parameterValues (saved));
     EXPECT_EQ (loaded.getCurrentPresetName(), "Tape");
     EXPECT_FALSE (loaded.applyingFate.load());
