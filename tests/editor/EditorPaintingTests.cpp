@@ -231,6 +231,35 @@ TEST (EditorPainting, LampAndUnderlinesShowTheSwitches)
     EXPECT_GT (brightness (after, lampCentre), 0.7f);
 }
 
+TEST (EditorPainting, DelaySwitchesStayWholeAtEverySize)
+{
+    EditorRig rig;
+    setParameter (*rig.processor, "sync", 1.0f);
+    auto& editor = rig.open();
+    auto& sync = Access::syncButton (editor);
+    ASSERT_TRUE (sync.getToggleState());
+
+    for (const auto& [w, h] : allowedSizes)
+    {
+        editor.setSize (w, h);
+        juce::Image image (juce::Image::ARGB, sync.getWidth(), sync.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            sync.paintEntireComponent (g, false);
+        }
+
+        // The lit knob is drawn, and nothing of it is cut off at the left edge.
+        int litPixels = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            for (int x = 0; x < image.getWidth(); ++x)
+                litPixels += image.getPixelAt (x, y).getAlpha() == 255 && image.getPixelAt (x, y).getRed() > 240 ? 1 : 0;
+            EXPECT_LT ((int) image.getPixelAt (0, y).getAlpha(), 40) << "at " << w << ", row " << y;
+        }
+        EXPECT_GT (litPixels, 8) << "at " << w;
+    }
+}
+
 TEST (EditorPainting, SmallChangesRepaintOnlyTheirOwnArea)
 {
     EditorRig rig;
