@@ -306,4 +306,56 @@ TEST (EditorPainting, SmallChangesRepaintOnlyTheirOwnArea)
     tick (editor, 1);
     allWithin (Access::cardDisplay (editor).getBounds());
 }
+TEST (EditorPainting, RestingCardDisplayRepaintsOnlyItsBreathingBorder)
+{
+    EditorRig rig;
+    auto& editor = rig.open();
+    quenmara::test::OnRecordingDesktop desktop (editor);
+    auto& repaints = desktop.peer().repaints;
+    auto& display = Access::cardDisplay (editor);
+    const auto panel = display.getBounds();
+    const auto inner = panel.reduced (12);
+
+    auto paintPanel = [&]
+    {
+        juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+        juce::Graphics g (image);
+        display.paint (g);
+        return image;
+    };
+    auto sameInside = [&] (const juce::Image& a, const juce::Image& b)
+    {
+        const auto r = inner - panel.getPosition();
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            for (int x = r.getX(); x < r.getRight(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    const auto before = paintPanel();
+    repaints.clear();
+    for (int i = 0; i < 40; ++i)
+        display.timerCallback();
+    display.mouseEnter (quenmara::test::mouseEventFor (display, {}, false));
+    for (int i = 0; i < 40; ++i)
+        display.timerCallback();
+
+    // Breathing and the hover rim change the border only, and only the border is
+    // asked to be repainted.
+    const auto after = paintPanel();
+    EXPECT_TRUE (sameInside (before, after));
+    EXPECT_FALSE (repaints.empty());
+    for (const auto& r : repaints)
+    {
+        EXPECT_TRUE (panel.contains (r)) << r.toString();
+        EXPECT_FALSE (r.intersects (inner)) << r.toString();
+    }
+
+    // A new card cross-fades across the whole panel.
+    repaints.clear();
+    display.setCard ("Another card", "T-2", true);
+    display.timerCallback();
+    EXPECT_NE (std::find_if (repaints.begin(), repaints.end(), [&] (auto r) { return r.contains (panel); }), repaints.end());
+}
 } // namespace
