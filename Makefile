@@ -52,9 +52,10 @@ test-cpp:
 test-page:
 	@if [ -f package.json ]; then npm run --silent test:page; fi
 
+# The editor benchmarks open a window: without a display they get a virtual one.
 bench: deps configure
 	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraBench
-	$(BUILD_DIR)/QuenmaraBench --benchmark_counters_tabular=true
+	$(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1200x24") $(BUILD_DIR)/QuenmaraBench --benchmark_counters_tabular=true
 
 install: build
 	mkdir -p $(HOME)/.vst3 $(HOME)/.lv2
