@@ -116,6 +116,41 @@ TEST (EditorKnobs, TypedValuesReachTheHostInTheKnobsUnits)
     EXPECT_EQ (getParameter (*rig.processor, "fate"), 127.0f);
 }
 
+juce::BubbleComponent* bubbleIn (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* bubble = dynamic_cast<juce::BubbleComponent*> (child); bubble != nullptr && bubble->isVisible())
+            return bubble;
+    return nullptr;
+}
+
+TEST (EditorKnobs, LargeKnobsShowTheirValueInABubbleWhileHeld)
+{
+    EditorRig rig;
+    auto& editor = rig.open();
+    quenmara::test::OnRecordingDesktop desktop (editor);
+    Access::delayPageButton (editor).onClick();
+    quenmara::test::setParameter (*rig.processor, "sync", 0.0f);
+    quenmara::test::setParameter (*rig.processor, "mode", 1.0f);
+
+    for (auto* knob : Access::knobs (editor))
+    {
+        ASSERT_TRUE (knob->isShowing()) << knob->getTitle();
+        const auto large = knob->getName().isNotEmpty();
+        knob->mouseDown (quenmara::test::mouseEventFor (*knob, quenmara::test::leftButton, false));
+
+        auto* bubble = bubbleIn (editor);
+        EXPECT_EQ (bubble != nullptr, large) << knob->getTitle();
+        if (bubble != nullptr)
+        {
+            EXPECT_TRUE (editor.getLocalBounds().contains (bubble->getBounds())) << bubble->getBounds().toString();
+            EXPECT_FALSE (bubble->getBounds().intersects (knob->getBounds().reduced (knob->getWidth() / 4)));
+        }
+        knob->mouseUp (quenmara::test::mouseEventFor (*knob, quenmara::test::leftButton, false));
+        EXPECT_EQ (bubbleIn (editor), nullptr) << knob->getTitle();
+    }
+}
+
 // What a host hears of the editor.
 struct HostListener : juce::AudioProcessorListener
 {

@@ -2,7 +2,8 @@
 //
 // Set QUENMARA_REVIEW_DIR to a folder and run this test to write PNG files of the
 // editor at its smallest, default and largest size, on both pages, in Digital and
-// BBD, with INVOKE and DELAY ACTIVE off and on, and at twice the pixel density:
+// BBD, with INVOKE and DELAY ACTIVE off and on, at twice the pixel density, and
+// with the FATE knob's value bubble up:
 //
 //   QUENMARA_REVIEW_DIR=/tmp/review xvfb-run -a ./build/QuenmaraGuiTests --gtest_filter='EditorReview.*'
 //
@@ -92,4 +93,13 @@ TEST (EditorReview, WritesReviewPictures)
             }
         }
     }
+
+    // The value bubble of a large knob while it is held.
+    editor.setSize (1200, 925);
+    apply (looks[0]);
+    auto& fate = Access::fateKnob (editor);
+    quenmara::test::setParameter (p, "fate", 42.0f);
+    fate.mouseDown (quenmara::test::mouseEventFor (fate, quenmara::test::leftButton, false));
+    EXPECT_TRUE (writePng (snapshot (editor, 1.0f), folder.getChildFile ("editor-1200-fate-bubble.png")));
+    fate.mouseUp (quenmara::test::mouseEventFor (fate, quenmara::test::leftButton, false));
 }
