@@ -704,6 +704,11 @@ void QuenmaraAudioProcessorEditor::drawDelayLabel (juce::Graphics& g, const juce
 
 void QuenmaraAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {
+    // A tooltip or a value bubble floats above everything, these overlays included.
+    for (auto* child : getChildren())
+        if (child->isVisible() && (child == &tooltipWindow || dynamic_cast<juce::BubbleComponent*> (child) != nullptr))
+            g.excludeClipRegion (child->getBounds());
+
     const auto pagePlate = skinRect (showingDelayPage ? skin::delayPagePlate : skin::cardPagePlate);
     if (g.clipRegionIntersects (underlineBounds (showingDelayPage ? skin::delayPagePlate : skin::cardPagePlate)))
         drawUnderline (g, pagePlate);

@@ -260,6 +260,27 @@ TEST (EditorPainting, DelaySwitchesStayWholeAtEverySize)
     }
 }
 
+TEST (EditorPainting, TooltipsStayAboveTheLamp)
+{
+    EditorRig rig;
+    setParameter (*rig.processor, "delayEnabled", 1.0f);
+    auto& editor = rig.open();
+    const auto lamp = skin::toEditor (skin::delayActiveLamp, 1200, 925);
+
+    juce::TooltipWindow* tip = nullptr;
+    for (auto* child : editor.getChildren())
+        if (auto* t = dynamic_cast<juce::TooltipWindow*> (child))
+            tip = t;
+    ASSERT_NE (tip, nullptr);
+    tip->setBounds (lamp.expanded (8));
+    tip->setVisible (true);
+
+    const auto image = paintEditor (editor, 1.0f).image;
+    EXPECT_LT (brightness (image, lamp.toFloat().getCentre()), 0.2f);
+    tip->setVisible (false);
+    EXPECT_GT (brightness (paintEditor (editor, 1.0f).image, lamp.toFloat().getCentre()), 0.7f);
+}
+
 TEST (EditorPainting, SmallChangesRepaintOnlyTheirOwnArea)
 {
     EditorRig rig;
