@@ -52,10 +52,11 @@ test-cpp:
 test-page:
 	@if [ -f package.json ]; then npm run --silent test:page; fi
 
-# The engine and editor figures, then ours against Debian's delays through JUCE's hosting.
+# The engine and editor figures, then ours against Debian's delays through JUCE's
+# hosting. The editor benchmarks open a window: without a display they get a virtual one.
 bench: deps configure
 	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraBench QuenmaraHostedBench
-	$(BUILD_DIR)/QuenmaraBench --benchmark_counters_tabular=true
+	$(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1200x24") $(BUILD_DIR)/QuenmaraBench --benchmark_counters_tabular=true
 	$(BUILD_DIR)/QuenmaraHostedBench --benchmark_counters_tabular=true
 
 install: build

@@ -3,6 +3,7 @@
 #include "FateRoll.h"
 #include "ScopedFlag.h"
 #include "deckbuilder/DeckBuilder.h"
+#include "editor/QuenmaraAudioProcessorEditor.h"
 #include "persistence/EditorSettings.h"
 #include "persistence/PluginState.h"
 
@@ -161,7 +162,7 @@ void QuenmaraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 //==============================================================================
 juce::AudioProcessorEditor* QuenmaraAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuenmaraAudioProcessorEditor (*this);
 }
 
 //==============================================================================

@@ -378,8 +378,13 @@ void QuenmaraLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     const auto trackSpan = (float) juce::jmin (w, 38);
 
     const auto tw = nonNegative (trackSpan - 10.0f);
-    const auto th = nonNegative ((float) h - 20.0f);
-    const auto track = juce::Rectangle<float> (5.0f, 10.0f, tw, th);
+    // The track grows with the button's height, but in a tall button (the editor's
+    // largest sizes) it would end up taller than wide and push the knob out over the
+    // left edge. It stops growing while the knob and its glow still fit, and sits
+    // centred on the label instead.
+    const auto th = juce::jmin (nonNegative ((float) h - 20.0f), nonNegative (tw - 4.0f));
+    const auto ty = 10.0f + nonNegative ((float) h - 20.0f - th) * 0.5f;
+    const auto track = juce::Rectangle<float> (5.0f, ty, tw, th);
 
     g.setColour (juce::Colour (Palette::nearBlack));
     g.fillRoundedRectangle (track, th * 0.5f);
@@ -389,13 +394,13 @@ void QuenmaraLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     const auto iw = nonNegative (tw - 8.0f);
     const auto ih = nonNegative (th - 8.0f);
     g.setColour (juce::Colour (on ? 0x40ffb52e : 0x1a322515));
-    g.fillRoundedRectangle (9.0f, 14.0f, iw, ih, ih * 0.5f);
+    g.fillRoundedRectangle (9.0f, ty + 4.0f, iw, ih, ih * 0.5f);
 
     juce::uint32 labelColour = 0xd6c69037;
 
     if (on)
     {
-        const auto knob = juce::Rectangle<float> (9.0f + iw - ih, 14.0f, ih, ih);
+        const auto knob = juce::Rectangle<float> (9.0f + iw - ih, ty + 4.0f, ih, ih);
         fillRadialGlow (g, knob.getCentre(), 1.3f * ih, 0x59ffb84a, 0x28ffb84a, 0x00ffb84a);
         g.setColour (juce::Colour (0xffffb52e));
         g.fillEllipse (clampedRect (knob.getX() + 1.0f, knob.getY() + 1.0f, ih - 2.0f, ih - 2.0f));
@@ -404,7 +409,7 @@ void QuenmaraLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     else
     {
         g.setColour (juce::Colour (0xcc5c3b12));
-        g.fillEllipse (clampedRect (11.0f, 16.0f, ih - 4.0f, ih - 4.0f));
+        g.fillEllipse (clampedRect (11.0f, ty + 6.0f, ih - 4.0f, ih - 4.0f));
     }
 
     g.setColour (juce::Colour (labelColour));

@@ -281,6 +281,7 @@ void SortilDisplay::timerCallback()
     const auto h = mouseInside ? 1.0f : 0.0f;
     hoverAmount += (h - hoverAmount) * 0.2f;
     const auto hoverSettled = std::abs (hoverAmount - h) <= 0.01f;
+    const auto textMoving = transitionProgress < 1.0f;
 
     if (transitionProgress < 1.0f)
     {
@@ -302,5 +303,25 @@ void SortilDisplay::timerCallback()
         startTimer (restingIntervalMs);
     }
 
-    repaint();
+    if (textMoving)
+    {
+        repaint();
+        return;
+    }
+
+    // Otherwise only the breathing border and the hover rim change, and both lie in a
+    // band along the edges (the rim's rounded corners reach about 10 units in). The
+    // panel breathes for as long as it is on screen, so this keeps an idle window
+    // from repainting the whole panel fifteen times a second.
+    constexpr int band = 12;
+    auto area = getLocalBounds();
+    if (area.getWidth() <= 2 * band || area.getHeight() <= 2 * band)
+    {
+        repaint();
+        return;
+    }
+    repaint (area.removeFromTop (band));
+    repaint (area.removeFromBottom (band));
+    repaint (area.removeFromLeft (band));
+    repaint (area.removeFromRight (band));
 }

@@ -5,11 +5,21 @@
 // the plug-in's code: it only sees the bundles on disk.
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "BareXServer.h"
 #include "TemporaryHome.h"
+
+namespace juce
+{
+// JUCE's own per-platform queue pump; this program has no JUCE application to run a
+// message loop for it.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -92,6 +102,109 @@ void checkInstance (juce::AudioPluginFormat& format, const juce::PluginDescripti
     EXPECT_FLOAT_EQ (buffer.getSample (0, 0), 0.5f); // the delay starts switched off
     instance->releaseResources();
 }
+
+void runMessagesFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+}
+
+// The plug-in remembers its window size here whenever its editor closes.
+juce::File editorSettingsFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Corvanthe/Quenmara/QuenmaraSettings.json");
+}
+
+// A host's audio callback: feeds the instance block after block on a thread of its
+// own until it goes out of scope.
+class AudioRunner
+{
+public:
+    explicit AudioRunner (juce::AudioPluginInstance& p) : instance (p)
+    {
+        instance.prepareToPlay (48000.0, blockSize);
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~AudioRunner()
+    {
+        running = false;
+        thread.join();
+        instance.releaseResources();
+    }
+
+    std::atomic<int> blocks { 0 };
+
+private:
+    static constexpr int blockSize = 256;
+
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+        while (running)
+        {
+            buffer.clear();
+            buffer.setSample (0, 0, 0.25f);
+            {
+                const juce::ScopedLock lock (instance.getCallbackLock());
+                instance.processBlock (buffer, midi);
+            }
+            ++blocks;
+            juce::Thread::sleep (5);
+        }
+    }
+
+    juce::AudioPluginInstance& instance;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
+// Opens the plug-in's editor in a real window and closes it again, several times,
+// while audio runs, the way a user clicking a host's plug-in button does.
+void openAndCloseEditorWhileAudioRuns (juce::AudioPluginFormat& format, const juce::PluginDescription& description)
+{
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (description, 48000.0, 256, error);
+    ASSERT_NE (instance, nullptr) << error;
+    ASSERT_TRUE (instance->hasEditor());
+
+    {
+        AudioRunner audio (*instance);
+
+        for (int round = 0; round < 4; ++round)
+        {
+            editorSettingsFile().deleteFile();
+
+            std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr) << "round " << round;
+            editor->setTopLeftPosition (40, 40);
+            editor->addToDesktop (juce::ComponentPeer::windowIsResizable);
+            editor->setVisible (true);
+
+            // The window takes the plug-in editor's own size once it is up: the
+            // skin's 1200 x 925 on a first opening, not some generic list of sliders.
+            for (int wait = 0; wait < 100 && editor->getWidth() != 1200; ++wait)
+                runMessagesFor (20);
+            EXPECT_EQ (editor->getWidth(), 1200) << "round " << round;
+            EXPECT_EQ (editor->getHeight(), 925) << "round " << round;
+            runMessagesFor (150);
+
+            editor.reset();
+            runMessagesFor (50);
+
+            // Closing the plug-in's editor remembered its size: it really was open.
+            EXPECT_TRUE (editorSettingsFile().existsAsFile()) << "round " << round;
+        }
+
+        EXPECT_GT (audio.blocks.load(), 20);
+    }
+
+    EXPECT_EQ (instance->getActiveEditor(), nullptr);
+}
 } // namespace
 
 TEST (PluginHosting, Vst3BundleLoadsWithItsParameters)
@@ -101,6 +214,15 @@ TEST (PluginHosting, Vst3BundleLoadsWithItsParameters)
     format.findAllTypesForFile (types, QUENMARA_VST3_BUNDLE);
     ASSERT_EQ (types.size(), 1) << QUENMARA_VST3_BUNDLE;
     checkInstance (format, *types[0], true, "Fx|Delay");
+}
+
+TEST (PluginHosting, Vst3EditorOpensAndClosesWhileAudioRuns)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, QUENMARA_VST3_BUNDLE);
+    ASSERT_EQ (types.size(), 1);
+    openAndCloseEditorWhileAudioRuns (format, *types[0]);
 }
 
 TEST (PluginHosting, Lv2BundleLoadsWithItsParameters)
@@ -115,10 +237,22 @@ TEST (PluginHosting, Lv2BundleLoadsWithItsParameters)
     checkInstance (format, *types[0], false, "Delay Plugin");
 }
 
+TEST (PluginHosting, Lv2EditorOpensAndClosesWhileAudioRuns)
+{
+    juce::LV2PluginFormat format;
+    format.searchPathsForPlugins (juce::FileSearchPath (QUENMARA_LV2_FOLDER), true, false);
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, QUENMARA_LV2_URI);
+    ASSERT_EQ (types.size(), 1);
+    openAndCloseEditorWhileAudioRuns (format, *types[0]);
+}
+
 int main (int argc, char** argv)
 {
     // The hosted plug-in reads and writes its data folder: keep it off the real one.
     quenmara::test::TemporaryHome home;
+    // Editors open in real windows; xvfb-run's server has no window manager.
+    quenmara::test::prepareBareXServer();
 
     int result = 0;
     {

@@ -1,0 +1,176 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ProcessorHarness.h"
+#include "TestSupport.h"
+#include "editor/QuenmaraAudioProcessorEditor.h"
+#include "persistence/EditorSettings.h"
+#include "../style/StyleTestSupport.h"
+
+// The editor's private parts, for tests only.
+struct EditorTestAccess
+{
+    using Editor = QuenmaraAudioProcessorEditor;
+
+    static SortilDisplay& cardDisplay (Editor& e) { return e.cardDisplay; }
+    static juce::TextButton& cardPageButton (Editor& e) { return e.cardPageButton; }
+    static juce::TextButton& delayPageButton (Editor& e) { return e.delayPageButton; }
+    static juce::ToggleButton& delayActiveButton (Editor& e) { return e.delayActiveButton; }
+    static juce::ToggleButton& invokeButton (Editor& e) { return e.invokeButton; }
+    static juce::ToggleButton& syncButton (Editor& e) { return e.syncButton; }
+    static juce::ComboBox& modeBox (Editor& e) { return e.modeBox; }
+    static PresetComboBox& presetBox (Editor& e) { return e.presetBox; }
+    static juce::TextButton& deletePresetButton (Editor& e) { return e.deletePresetButton; }
+    static juce::ComboBox& divisionLBox (Editor& e) { return e.divisionLBox; }
+    static juce::ComboBox& divisionRBox (Editor& e) { return e.divisionRBox; }
+    static GlowSlider& timeLKnob (Editor& e) { return e.timeLKnob; }
+    static GlowSlider& timeRKnob (Editor& e) { return e.timeRKnob; }
+    static GlowSlider& fateKnob (Editor& e) { return e.fateKnob; }
+    static std::vector<juce::Component*> delayPageControls (Editor& e) { return e.delayPageControls(); }
+    static std::vector<GlowSlider*> knobs (Editor& e) { return e.knobs(); }
+    static std::vector<GlowSlider*> bbdKnobs (Editor& e)
+    {
+        return { &e.bbdAgeKnob, &e.bbdDriveKnob, &e.bbdNoiseKnob, &e.bbdModKnob, &e.bbdToneKnob };
+    }
+    static const juce::Image& scaledSkinImage (const Editor& e) { return e.scaledSkinImage; }
+    static int skinRescaleCountdown (const Editor& e) { return e.skinRescaleCountdown; }
+    static bool showingDelayPage (const Editor& e) { return e.showingDelayPage; }
+};
+
+namespace quenmara::test
+{
+// A processor and its editor in a home of their own, so that the settings file and
+// presets start empty and nothing reaches the real user's folders.
+struct EditorRig
+{
+    EditorRig() = default;
+
+    QuenmaraAudioProcessorEditor& open()
+    {
+        editor.reset (dynamic_cast<QuenmaraAudioProcessorEditor*> (processor->createEditor()));
+        return *editor;
+    }
+
+    void close() { editor.reset(); }
+
+    TemporaryHome home;
+    std::unique_ptr<QuenmaraAudioProcessor> processor = std::make_unique<QuenmaraAudioProcessor>();
+    std::unique_ptr<QuenmaraAudioProcessorEditor> editor;
+};
+
+inline void writeSettings (const juce::String& json)
+{
+    const auto file = getSettingsFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText (json, false, false, "\n"));
+}
+
+// The controls a user can reach: every child but JUCE's own helpers (the tooltip
+// window, the corner resizer and a value bubble).
+inline std::vector<juce::Component*> userControls (juce::Component& editor)
+{
+    std::vector<juce::Component*> controls;
+    for (auto* child : editor.getChildren())
+        if (dynamic_cast<juce::TooltipWindow*> (child) == nullptr && dynamic_cast<juce::ResizableCornerComponent*> (child) == nullptr
+            && dynamic_cast<juce::BubbleComponent*> (child) == nullptr)
+            controls.push_back (child);
+    return controls;
+}
+
+struct PaintResult
+{
+    juce::Image image;
+    std::vector<std::string> problems;
+};
+
+// Paints the editor with its children at `scale` pixels per unit, through the
+// renderer that reports geometry JUCE would assert on.
+inline PaintResult paintEditor (juce::Component& editor, float scale)
+{
+    PaintResult result;
+    result.image = juce::Image (juce::Image::RGB, juce::roundToInt ((float) editor.getWidth() * scale),
+                                juce::roundToInt ((float) editor.getHeight() * scale), true);
+    CheckingRenderer renderer (result.image);
+    renderer.addTransform (juce::AffineTransform::scale (scale));
+    juce::Graphics g (renderer);
+    editor.paintEntireComponent (g, false);
+    result.problems = renderer.problems;
+    return result;
+}
+
+// A desktop window that is not one: it records what the components ask to have
+// repainted, and answers like a visible, focused window, so that components count
+// as showing and get accessibility handlers, without an X server's window.
+class RecordingPeer : public juce::ComponentPeer
+{
+public:
+    RecordingPeer (juce::Component& c, int flags) : juce::ComponentPeer (c, flags) {}
+
+    std::vector<juce::Rectangle<int>> repaints;
+
+    void* getNativeHandle() const override { return const_cast<RecordingPeer*> (this); }
+    void setVisible (bool) override {}
+    void setTitle (const juce::String&) override {}
+    void setBounds (const juce::Rectangle<int>& r, bool) override { bounds = r; }
+    juce::Rectangle<int> getBounds() const override { return bounds; }
+    juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
+    juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+    using juce::ComponentPeer::globalToLocal;
+    using juce::ComponentPeer::localToGlobal;
+    void setMinimised (bool) override {}
+    bool isMinimised() const override { return false; }
+    void setFullScreen (bool) override {}
+    bool isFullScreen() const override { return false; }
+    void setIcon (const juce::Image&) override {}
+    bool contains (juce::Point<int> p, bool) const override { return bounds.withZeroOrigin().contains (p); }
+    OptionalBorderSize getFrameSizeIfPresent() const override { return {}; }
+    juce::BorderSize<int> getFrameSize() const override { return {}; }
+    bool setAlwaysOnTop (bool) override { return true; }
+    void toFront (bool) override {}
+    void toBehind (juce::ComponentPeer*) override {}
+    bool isFocused() const override { return true; }
+    void grabFocus() override {}
+    void repaint (const juce::Rectangle<int>& area) override { repaints.push_back (area); }
+    void performAnyPendingRepaintsNow() override {}
+    void setAlpha (float) override {}
+    juce::StringArray getAvailableRenderingEngines() override { return { "Software" }; }
+    void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
+
+private:
+    juce::Rectangle<int> bounds;
+};
+
+// Puts the editor on a recording "desktop" for its lifetime.
+struct OnRecordingDesktop
+{
+    struct Window : juce::Component
+    {
+        juce::ComponentPeer* createNewPeer (int styleFlags, void*) override { return new RecordingPeer (*this, styleFlags); }
+    };
+
+    explicit OnRecordingDesktop (juce::Component& editor)
+    {
+        window.setBounds (editor.getLocalBounds());
+        window.addAndMakeVisible (editor);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        editorComponent = &editor;
+    }
+
+    ~OnRecordingDesktop()
+    {
+        window.removeFromDesktop();
+        window.removeChildComponent (editorComponent);
+    }
+
+    RecordingPeer& peer() { return *dynamic_cast<RecordingPeer*> (window.getPeer()); }
+
+    Window window;
+    juce::Component* editorComponent = nullptr;
+};
+} // namespace quenmara::test
