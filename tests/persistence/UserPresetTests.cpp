@@ -186,6 +186,57 @@ TEST (UserPresets, NamesThatLookLikeHomeFoldersStayInThePresetFolder)
     EXPECT_EQ (working.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
+// A preset is written through a temporary file beside it, never one in the host's
+// working folder: that folder may be read-only, or gone, as it is here.
+TEST (UserPresets, SavingNeedsNothingButThePresetFolder)
+{
+    TemporaryHome home;
+    QuenmaraAudioProcessor processor;
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    const auto working = home.getHome().getChildFile ("gone");
+    working.createDirectory();
+    working.setAsCurrentWorkingDirectory();
+    working.deleteRecursively();
+
+    juce::StringArray saved;
+    for (const auto* name : { "~Echo", "Plain", "~" })
+    {
+        juce::String error;
+        EXPECT_TRUE (processor.saveUserPreset (name, error)) << name << ": " << error;
+        saved.add (name);
+    }
+    previous.setAsCurrentWorkingDirectory();
+
+    // Nothing but the presets, no temporary left behind.
+    juce::StringArray present;
+    for (const auto& entry : presetFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+        present.add (entry.getFileName());
+    present.sort (false);
+    EXPECT_EQ (present.joinIntoString ("|"), juce::String ("Plain.qmpreset|~.qmpreset|~Echo.qmpreset"));
+}
+
+// A fresh desktop has no trash folders until something is first deleted; deleting a
+// preset must still work there, and leave the record that lets the desktop restore it.
+TEST (UserPresets, DeleteCreatesTheTrashWhereThereIsNone)
+{
+    TemporaryHome home;
+    QuenmaraAudioProcessor processor;
+    const auto trash = home.getHome().getChildFile (".local/share/Trash");
+    ASSERT_FALSE (trash.exists());
+
+    juce::String error;
+    ASSERT_TRUE (processor.saveUserPreset ("Dub Space", error)) << error;
+    ASSERT_TRUE (processor.deleteUserPreset (processor.getUserPresets()[0], error)) << error;
+
+    EXPECT_FALSE (presetFolder().getChildFile ("Dub Space.qmpreset").exists());
+    EXPECT_TRUE (trash.getChildFile ("files/Dub Space.qmpreset").existsAsFile());
+    const auto record = trash.getChildFile ("info/Dub Space.qmpreset.trashinfo").loadFileAsString();
+    EXPECT_TRUE (record.startsWith ("[Trash Info]\nPath=")) << record;
+    EXPECT_TRUE (record.contains ("/Dub%20Space.qmpreset\n")) << record;
+    EXPECT_TRUE (record.contains ("\nDeletionDate=")) << record;
+    EXPECT_TRUE (processor.getCurrentPresetName().isEmpty());
+}
+
 TEST (UserPresets, LoadAppliesWhatTheFileHoldsAndNothingElse)
 {
     struct Case
