@@ -18,9 +18,32 @@ bool isJsonObject (const juce::var& value)
     return value.getDynamicObject() != nullptr;
 }
 
+// White space as the Deck Builder page knows it (JavaScript's trim), so that the page
+// and the plug-in read a card's id and text alike. JUCE's trim asks the C library,
+// whose answer beyond ASCII depends on the locale a host happens to set.
+bool isDeckWhitespace (juce::juce_wchar c) noexcept
+{
+    return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200a)
+           || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000 || c == 0xfeff;
+}
+
+juce::String trimmed (const juce::String& text)
+{
+    auto start = text.getCharPointer();
+    while (! start.isEmpty() && isDeckWhitespace (*start))
+        ++start;
+
+    auto end = start.findTerminatingNull();
+    auto last = end;
+    while (last != start && isDeckWhitespace (*(--last)))
+        end = last;
+
+    return juce::String (start, end);
+}
+
 juce::String trimmedText (const juce::var& value)
 {
-    return value.toString().trim();
+    return trimmed (value.toString());
 }
 
 juce::int64 modificationTimeOf (const juce::File& file)
@@ -58,7 +81,7 @@ juce::String joinSurrogatePairs (const juce::String& text)
 // The trimmed id of one element of "ideas", read the same way by the loader and the merge.
 juce::String ideaId (const juce::var& idea)
 {
-    return SortilDeck::idText (idea.getProperty ("id", {})).trim();
+    return trimmed (SortilDeck::idText (idea.getProperty ("id", {})));
 }
 } // namespace
 
@@ -187,22 +210,17 @@ juce::String SortilDeck::idText (const juce::var& value)
     if (value.isString())
         return value.toString();
 
-    // Beyond 2^53 a double no longer holds every integer, and a browser would print
-    // such a number differently; fractions and other types have no agreed text at all.
+    if (! (value.isInt() || value.isInt64() || value.isDouble()))
+        return {};
+
+    // The page sees every number as the nearest double; beyond 2^53 a double no longer
+    // holds every integer, and fractions have no agreed text at all.
     constexpr double largestExactInteger = 9007199254740992.0;
-    if (value.isInt() || value.isInt64())
-    {
-        const auto number = static_cast<juce::int64> (value);
-        if (std::abs (static_cast<double> (number)) <= largestExactInteger)
-            return juce::String (number);
-    }
-    else if (value.isDouble())
-    {
-        const auto number = static_cast<double> (value);
-        if (std::isfinite (number) && std::trunc (number) == number && std::abs (number) <= largestExactInteger)
-            return juce::String (static_cast<juce::int64> (number));
-    }
-    return {};
+    const auto number = static_cast<double> (value);
+    if (! std::isfinite (number) || std::trunc (number) != number || std::abs (number) > largestExactInteger)
+        return {};
+
+    return juce::String (static_cast<juce::int64> (number));
 }
 
 void SortilDeck::chooseBaseSeedIfUnset()
@@ -240,7 +258,7 @@ bool SortilDeck::mergeFactoryUpdates (const juce::String& factoryText, const juc
     IdSet known;
     if (const auto* removed = userObject->getProperty ("removedIds").getArray())
         for (const auto& id : *removed)
-            known.insert (idText (id).trim());
+            known.insert (trimmed (idText (id)));
 
     for (const auto& idea : *userIdeas.getArray())
         if (isJsonObject (idea))

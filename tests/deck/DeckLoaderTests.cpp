@@ -153,3 +153,53 @@ TEST (DeckLoader, ReloadWithHistoryDropsDeletedCardsAndKeepsSeenOnesBack)
     EXPECT_EQ (deck.getPosition().deckPosition, 0);
     EXPECT_EQ (deck.getPosition().deckIds.size(), 2);
 }
+
+// The Deck Builder page reads ids by the same rule, so both always name a card alike:
+// a string as written, an integral number as its digits, anything else as no id.
+// Both trim the white space JavaScript knows, whatever the C library's locale says.
+TEST (DeckLoader, IdsReadTheSameInThePluginAndThePage)
+{
+    struct Case
+    {
+        const char* json;
+        const char* id; // nullptr: refused for want of an id
+    };
+    const Case cases[] {
+        { R"("QM-000001")", "QM-000001" },
+        { R"("  A ")", "A" },
+        { "\"\\u00a0A\\u3000\"", "A" },
+        { "\"\\ufeffB\\u2028\"", "B" },
+        { "7", "7" },
+        { "7.0", "7" },
+        { "-3", "-3" },
+        { "1e3", "1000" },
+        { "-0", "0" },
+        { "9007199254740993", "9007199254740992" }, // the nearest double, as a browser reads it
+        { "9007199254740994", nullptr },
+        { "1.5", nullptr },
+        { "true", nullptr },
+        { "null", nullptr },
+        { R"({ "a": 1 })", nullptr },
+        { "[1]", nullptr },
+        { R"("  ")", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.json);
+        SortilDeck deck;
+        juce::String error;
+        const auto loaded = deck.loadJsonText (juce::String (R"({ "ideas": [ { "id": )") + c.json + R"(, "text": "A card." } ] })",
+                                               error, false);
+        if (c.id == nullptr)
+        {
+            EXPECT_FALSE (loaded);
+            EXPECT_EQ (error, "Idea 1 has no 'id'.");
+        }
+        else
+        {
+            ASSERT_TRUE (loaded) << error;
+            EXPECT_EQ (deck.getIdeas()[0].id, juce::String::fromUTF8 (c.id));
+        }
+    }
+}
