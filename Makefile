@@ -12,7 +12,9 @@ LV2_BUNDLE = $(BUILD_DIR)/Quenmara_artefacts/Release/LV2/Quenmara.lv2
 # HOME; a build should leave the real one alone, so it gets a home of its own.
 LOCK = HOME=$(abspath $(BUILD_DIR))/build-home flock $(BUILD_DIR)/.build-lock
 
-.PHONY: deps configure build build-hosting build-tests run test test-cpp test-page bench install skin clean
+TSAN_DIR ?= build-tsan
+
+.PHONY: deps configure build build-hosting build-tests run test test-cpp test-page tsan bench install skin clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -33,7 +35,7 @@ build-hosting: build
 
 # Only what the C++ tests need: quicker while working on one subsystem.
 build-tests: configure
-	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraTests $(if $(wildcard tests/style/*.cpp tests/editor/*.cpp),QuenmaraGuiTests)
+	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraTests QuenmaraThreadTests $(if $(wildcard tests/style/*.cpp tests/editor/*.cpp),QuenmaraGuiTests)
 
 run: deps configure
 	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target Quenmara_Standalone
@@ -51,6 +53,14 @@ test-cpp:
 
 test-page:
 	@if [ -f package.json ]; then npm run --silent test:page; fi
+
+# The threading test built with ThreadSanitizer, in a build folder of its own: any
+# report fails it.
+tsan: deps
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENMARA_THREAD_SANITIZER=ON \
+		-DQUENMARA_BUILD_BENCHMARKS=OFF $(TSAN_CMAKE_FLAGS)
+	HOME=$(abspath $(TSAN_DIR))/build-home cmake --build $(TSAN_DIR) -j$(JOBS) --target QuenmaraThreadTests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 $(TSAN_OPTIONS)" $(TSAN_DIR)/QuenmaraThreadTests
 
 # The engine and editor figures, then ours against Debian's delays through JUCE's
 # hosting. The editor benchmarks open a window: without a display they get a virtual one.
@@ -72,4 +82,4 @@ skin: configure
 	$(BUILD_DIR)/QuenmaraSkinGenerator resources/QuenmaraSkin.png
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TSAN_DIR)
