@@ -269,8 +269,10 @@ bool SortilDeck::mergeFactoryUpdates (const juce::String& factoryText, const juc
 
     userObject->setProperty ("ideas", extended);
     userObject->setProperty ("version", factoryRoot.getProperty ("version", {}));
-    userFile.replaceWithText (juce::JSON::toString (userRoot, false), false, false, "\n");
-    return true;
+
+    // JSON's multi-line layout ends its lines with "\r\n"; deck files use "\n". A write
+    // that cannot be completed leaves the user's deck as it was.
+    return quenmara::replaceFileWithText (userFile, juce::JSON::toString (userRoot, false).removeCharacters ("\r"));
 }
 
 void SortilDeck::loadAtStartup (const juce::String& factoryText)
@@ -282,8 +284,10 @@ void SortilDeck::loadAtStartup (const juce::String& factoryText)
     const auto userFile = getUserIdeasFile();
     userFile.getParentDirectory().createDirectory();
 
+    // Written whole or not at all: a copy cut short by a full disk would stay behind as a
+    // broken deck that later starts refuse and never replace.
     if (! userFile.existsAsFile())
-        userFile.replaceWithText (factoryText, false, false, "\n");
+        quenmara::replaceFileWithText (userFile, factoryText);
     else
         mergeFactoryUpdates (factoryText, userFile);
 
