@@ -224,7 +224,8 @@ juce::String SortilDeck::getFactoryDeckText()
 bool SortilDeck::mergeFactoryUpdates (const juce::String& factoryText, const juce::File& userFile)
 {
     const auto factoryRoot = juce::JSON::parse (factoryText);
-    auto userRoot = juce::JSON::parse (userFile.loadFileAsString());
+    const auto userText = userFile.loadFileAsString();
+    auto userRoot = juce::JSON::parse (userText);
     if (! isJsonObject (factoryRoot) || ! isJsonObject (userRoot))
         return false;
 
@@ -269,6 +270,12 @@ bool SortilDeck::mergeFactoryUpdates (const juce::String& factoryText, const juc
 
     userObject->setProperty ("ideas", extended);
     userObject->setProperty ("version", factoryRoot.getProperty ("version", {}));
+
+    // Another instance may have imported a deck into the file since it was read: writing
+    // the merge now would put back the deck the user just replaced. That version is left
+    // alone; the next start merges into it.
+    if (userFile.loadFileAsString() != userText)
+        return false;
 
     // JSON's multi-line layout ends its lines with "\r\n"; deck files use "\n". A write
     // that cannot be completed leaves the user's deck as it was.
