@@ -242,7 +242,8 @@ juce::String SortilDeck::getFactoryDeckText()
 bool SortilDeck::mergeFactoryUpdates (const juce::String& factoryText, const juce::File& userFile)
 {
     const auto factoryRoot = juce::JSON::parse (factoryText);
-    auto userRoot = juce::JSON::parse (userFile.loadFileAsString());
+    const auto userText = userFile.loadFileAsString();
+    auto userRoot = juce::JSON::parse (userText);
     if (! isJsonObject (factoryRoot) || ! isJsonObject (userRoot))
         return false;
 
@@ -287,8 +288,16 @@ bool SortilDeck::mergeFactoryUpdates (const juce::String& factoryText, const juc
 
     userObject->setProperty ("ideas", extended);
     userObject->setProperty ("version", factoryRoot.getProperty ("version", {}));
-    userFile.replaceWithText (juce::JSON::toString (userRoot, false), false, false, "\n");
-    return true;
+
+    // Another instance may have imported a deck into the file since it was read: writing
+    // the merge now would put back the deck the user just replaced. That version is left
+    // alone; the next start merges into it.
+    if (userFile.loadFileAsString() != userText)
+        return false;
+
+    // JSON's multi-line layout ends its lines with "\r\n"; deck files use "\n". A write
+    // that cannot be completed leaves the user's deck as it was.
+    return quenmara::replaceFileWithText (userFile, juce::JSON::toString (userRoot, false).removeCharacters ("\r"));
 }
 
 void SortilDeck::loadAtStartup (const juce::String& factoryText)
@@ -300,8 +309,10 @@ void SortilDeck::loadAtStartup (const juce::String& factoryText)
     const auto userFile = getUserIdeasFile();
     userFile.getParentDirectory().createDirectory();
 
+    // Written whole or not at all: a copy cut short by a full disk would stay behind as a
+    // broken deck that later starts refuse and never replace.
     if (! userFile.existsAsFile())
-        userFile.replaceWithText (factoryText, false, false, "\n");
+        quenmara::replaceFileWithText (userFile, factoryText);
     else
         mergeFactoryUpdates (factoryText, userFile);
 

@@ -44,7 +44,10 @@ bool replaceFileAtomically (const juce::File& file, const std::function<bool (ju
             return false;
 
         out.flush();
-        if (out.getStatus().failed())
+        // The stream reports a write that failed outright, but not one that stopped short
+        // (a full disk or a file-size limit lets part of a buffer through before it
+        // refuses the rest), so what reached the disk must be all that was written.
+        if (out.getStatus().failed() || temporary.getFile().getSize() != out.getPosition())
             return false;
     }
 
@@ -55,5 +58,18 @@ bool replaceFileAtomically (const juce::File& file, const std::function<bool (ju
 bool replaceFileWithText (const juce::File& file, const juce::String& text)
 {
     return replaceFileAtomically (file, [&] (juce::OutputStream& out) { return out.writeText (text, false, false, nullptr); });
+}
+
+bool copyFileAtomically (const juce::File& source, const juce::File& target)
+{
+    if (! source.existsAsFile())
+        return false;
+
+    juce::FileInputStream in (source);
+    if (! in.openedOk())
+        return false;
+
+    const auto size = in.getTotalLength();
+    return replaceFileAtomically (target, [&] (juce::OutputStream& out) { return out.writeFromInputStream (in, -1) == size; });
 }
 } // namespace quenmara

@@ -29,4 +29,9 @@ bool replaceFileAtomically (const juce::File& file, const std::function<bool (ju
 
 // The same for UTF-8 text, written as given (pass "\n" line ends).
 bool replaceFileWithText (const juce::File& file, const juce::String& text);
+
+// Copies `source` to `target` the same way: a copy that cannot be completed leaves
+// whatever stood at `target` before (an earlier backup of the same name, say) and no
+// partial copy. File::copyFileTo deletes the target first and misses a short write.
+bool copyFileAtomically (const juce::File& source, const juce::File& target);
 } // namespace quenmara
