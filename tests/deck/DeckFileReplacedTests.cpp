@@ -196,7 +196,9 @@ TEST (DeckFileReplaced, WhateverAReadCatchesTheNewestDeckWinsInTheEnd)
         {
             EXPECT_EQ (ideaIds (deck), toVector (juce::StringArray { "G", "H", "I", "J", "K", "L" }));
             if (! c.byWatch)
+            {
                 EXPECT_TRUE (loaded) << error;
+            }
         }
 
         // The version that replaced the one being read is noticed and loaded, once.
