@@ -56,8 +56,11 @@ test-page:
 
 # The threading test built with ThreadSanitizer, in a build folder of its own: any
 # report fails it.
+# Light optimisation and line tables only: the build is for finding races, and this
+# halves the time it takes.
 tsan: deps
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENMARA_THREAD_SANITIZER=ON \
+		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
 		-DQUENMARA_BUILD_BENCHMARKS=OFF $(TSAN_CMAKE_FLAGS)
 	HOME=$(abspath $(TSAN_DIR))/build-home cmake --build $(TSAN_DIR) -j$(JOBS) --target QuenmaraThreadTests
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 $(TSAN_OPTIONS)" $(TSAN_DIR)/QuenmaraThreadTests
