@@ -56,8 +56,8 @@ test-page:
 
 # The threading test built with ThreadSanitizer, in a build folder of its own: any
 # report fails it.
-# Light optimisation and line tables only: the build is for finding races, and this
-# halves the time it takes.
+# Light optimisation and line tables only: the build is for finding races, and JUCE
+# compiles much faster so.
 tsan: deps
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENMARA_THREAD_SANITIZER=ON \
 		-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
