@@ -1,9 +1,13 @@
 #include "QuenmaraAudioProcessorEditor.h"
 
 #include "BinaryData.h"
+#include "DesktopServices.h"
+#include "EditorDialogs.h"
 #include "KnobText.h"
 #include "RecallDots.h"
+#include "deckbuilder/DeckBuilder.h"
 #include "engine/Parameters.h"
+#include "persistence/DataFolder.h"
 #include "persistence/EditorSettings.h"
 
 namespace
@@ -19,6 +23,30 @@ constexpr int firstPresetId = 2;
 constexpr int showPresetsFolderId = 9000;
 constexpr int tooltipDelayMs = 900;
 constexpr int bubbleTimeoutMs = 2000;
+
+namespace DeckMenu
+{
+    constexpr int openDeckBuilder = 1;
+    constexpr int showDeckFile = 2;
+    constexpr int showDeckBuilderFolder = 3;
+    constexpr int loadCustomDeck = 4;
+    constexpr int deckPage = 5;
+    constexpr int importDeck = 6;
+} // namespace DeckMenu
+
+using quenmara::editor::showMessageBox;
+
+// Where the previous editable deck goes before an import replaces it, named by the
+// second of the import. A second import within the same second gets a numbered name
+// instead of replacing the first one's backup, which holds a deck no other copy has.
+juce::File backupFileFor (const juce::File& backupFolder, juce::Time when)
+{
+    const auto stem = "QuenmaraIdeas-" + when.formatted ("%Y%m%d-%H%M%S");
+    auto file = quenmara::childFileNamed (backupFolder, stem + ".json");
+    for (int n = 2; file.exists(); ++n)
+        file = quenmara::childFileNamed (backupFolder, stem + "-" + juce::String (n) + ".json");
+    return file;
+}
 
 bool isLargeKnobName (const juce::String& name)
 {
@@ -142,6 +170,23 @@ QuenmaraAudioProcessorEditor::QuenmaraAudioProcessorEditor (QuenmaraAudioProcess
     attachButton (delayActiveButton, Ids::delayEnabled);
     attachButton (invokeButton, Ids::invoke);
 
+    logo.onRightClick = [this] { showAboutBox(); };
+    cardDisplay.onClick = [this] { drawCard(); };
+    previousCardButton.onClick = [this]
+    {
+        processor.deck.stepBack();
+        updateSortilDisplay (true);
+    };
+    nextCardButton.onClick = [this]
+    {
+        processor.deck.stepForward();
+        updateSortilDisplay (true);
+    };
+    reloadDeckButton.onClick = [this] { reloadEditableDeck(); };
+    reloadDeckButton.onRightClick = [this] { chooseCustomDeck (false); };
+    editDeckButton.onClick = [this] { openDeckBuilder(); };
+    editDeckButton.onRightClick = [this] { showEditDeckMenu(); };
+
     cardPageButton.onClick = [this]
     {
         showingDelayPage = false;
@@ -189,10 +234,23 @@ QuenmaraAudioProcessorEditor::QuenmaraAudioProcessorEditor (QuenmaraAudioProcess
     chaosKnob.setTooltip ("CHAOS: how far FATE is allowed to wander");
     mixKnob.setTooltip ("MIX: dry / wet balance of the delay");
 
-    // The attachments have already set both controls when these run, whether the
-    // change came from a click, the host, a preset or FATE.
-    syncButton.onClick = [this] { updateDelayVisibility (false); };
+    // The attachments have already passed the new state on when these run.
+    syncButton.onClick = [this]
+    {
+        if (isOn (linkButton))
+            syncLinkedControlsFromLeft();
+        updateDelayVisibility (false);
+    };
     modeBox.onChange = [this] { updateDelayVisibility (false); };
+    linkButton.onClick = [this]
+    {
+        if (isOn (linkButton))
+            syncLinkedControlsFromLeft();
+    };
+    timeLKnob.onValueChange = [this] { copyLinkedTime (timeLKnob, timeRKnob); };
+    timeRKnob.onValueChange = [this] { copyLinkedTime (timeRKnob, timeLKnob); };
+    divisionLBox.onChange = [this] { copyLinkedDivision (divisionLBox, divisionRBox); };
+    divisionRBox.onChange = [this] { copyLinkedDivision (divisionRBox, divisionLBox); };
 
     for (auto* c : std::initializer_list<juce::Component*> { &presetBox, &previousPresetButton, &nextPresetButton,
                                                              &savePresetButton, &saveAsPresetButton, &deletePresetButton })
@@ -204,6 +262,13 @@ QuenmaraAudioProcessorEditor::QuenmaraAudioProcessorEditor (QuenmaraAudioProcess
     savePresetButton.setTooltip ("Save over the current user preset (or name a new one)");
     saveAsPresetButton.setTooltip ("Save the current settings as a new preset");
     deletePresetButton.setTooltip ("Move the current user preset to the trash");
+    presetBox.onBeforePopup = [this] { refreshPresetList(); };
+    presetBox.onChange = [this] { presetChosen (presetBox.getSelectedId()); };
+    previousPresetButton.onClick = [this] { loadPresetAtOffset (-1); };
+    nextPresetButton.onClick = [this] { loadPresetAtOffset (1); };
+    savePresetButton.onClick = [this] { savePreset (false); };
+    saveAsPresetButton.onClick = [this] { savePreset (true); };
+    deletePresetButton.onClick = [this] { deleteCurrentPreset(); };
 
     refreshPresetList();
 
@@ -432,6 +497,108 @@ void QuenmaraAudioProcessorEditor::updateDelayVisibility (bool force)
         repaint (area);
 }
 
+//==============================================================================
+void QuenmaraAudioProcessorEditor::timerCallback()
+{
+    if (skinRescaleCountdown > 0 && --skinRescaleCountdown == 0)
+        rebuildScaledSkin();
+
+    if (deckPollTicks++ >= deckPollEveryTicks - 1)
+    {
+        deckPollTicks = 0;
+        reloadChangedDeckFile();
+    }
+
+    // A card drawn or restored elsewhere (a state restore, another view).
+    if (processor.getCurrentSortilId() != shownCardId)
+    {
+        updateSortilDisplay (true);
+    }
+    else
+    {
+        previousCardButton.setEnabled (processor.deck.canStepBack());
+        nextCardButton.setEnabled (processor.deck.canStepForward());
+    }
+
+    const auto place = processor.deck.getHistoryPlace();
+    if (place.index != shownHistoryIndex || place.size != shownHistorySize)
+    {
+        shownHistoryIndex = place.index;
+        shownHistorySize = place.size;
+        if (const auto strip = skinRect (skin::recallDotStrip).getIntersection (getLocalBounds()); ! strip.isEmpty())
+            repaint (strip);
+    }
+
+    // SYNC or the mode may have been moved by the host, automation, a preset or FATE.
+    if (showingDelayPage)
+        updateDelayVisibility (false);
+
+    // Rebuilding the list under an open menu would pull it from under the user.
+    if (processor.getCurrentPresetName() != shownPresetName && ! presetBox.isPopupActive())
+        refreshPresetList();
+}
+
+void QuenmaraAudioProcessorEditor::reloadChangedDeckFile()
+{
+    // The new time is recorded before the file is read: a version that fails to load
+    // (caught half-written, or broken) is not tried again until it changes once more.
+    const auto file = processor.deck.takeChangedSource();
+    if (file == juce::File())
+        return;
+
+    juce::String error;
+    if (processor.deck.loadJsonText (file.loadFileAsString(), error, true))
+        updateSortilDisplay (true);
+}
+
+//==============================================================================
+void QuenmaraAudioProcessorEditor::showAboutBox()
+{
+    quenmara::editor::showDialog (std::make_unique<AboutBox> (*this), nullptr);
+}
+
+void QuenmaraAudioProcessorEditor::drawCard()
+{
+    // With INVOKE on FATE steps on as well, even when the deck had nothing to draw.
+    processor.drawNextSortil();
+    updateSortilDisplay (true);
+}
+
+void QuenmaraAudioProcessorEditor::copyLinkedTime (GlowSlider& from, GlowSlider& to)
+{
+    if (! isOn (linkButton) || syncingLinkedControls)
+        return;
+
+    // Sent synchronously, so that the other side's attachment passes the value on at
+    // once; the guard keeps that side from copying it straight back.
+    const juce::ScopedValueSetter<bool> copying (syncingLinkedControls, true);
+    to.setValue (from.getValue(), juce::sendNotificationSync);
+}
+
+void QuenmaraAudioProcessorEditor::copyLinkedDivision (juce::ComboBox& from, juce::ComboBox& to)
+{
+    if (! isOn (linkButton) || syncingLinkedControls)
+        return;
+
+    const juce::ScopedValueSetter<bool> copying (syncingLinkedControls, true);
+    to.setSelectedId (from.getSelectedId(), juce::sendNotificationSync);
+}
+
+void QuenmaraAudioProcessorEditor::syncLinkedControlsFromLeft()
+{
+    if (! isOn (linkButton) || syncingLinkedControls)
+        return;
+
+    // Only the pair SYNC makes audible: the other keeps its own setting for when
+    // SYNC is switched back.
+    const juce::ScopedValueSetter<bool> copying (syncingLinkedControls, true);
+    if (isOn (syncButton))
+        divisionRBox.setSelectedId (divisionLBox.getSelectedId(), juce::sendNotificationSync);
+    else
+        timeRKnob.setValue (timeLKnob.getValue(), juce::sendNotificationSync);
+}
+
+//==============================================================================
 void QuenmaraAudioProcessorEditor::refreshPresetList()
 {
     presetFiles = processor.getUserPresets();
@@ -467,27 +634,367 @@ void QuenmaraAudioProcessorEditor::refreshPresetList()
         presetBox.setSelectedId (initPresetId, juce::dontSendNotification);
     }
 
+    // A combo box only reports a choice that differs from its selection, yet choosing
+    // INIT again should still reset, and the preset on show again reload it (undoing
+    // the tweaks since). The selected item therefore acts by itself when chosen.
+    if (const auto selectedId = presetBox.getSelectedId(); selectedId != 0)
+        for (juce::PopupMenu::MenuItemIterator it (*presetBox.getRootMenu()); it.next();)
+            if (auto& item = it.getItem(); item.itemID == selectedId)
+                item.action = [safeThis = SafePointer (this), selectedId]
+                {
+                    if (safeThis != nullptr)
+                        safeThis->presetChosen (selectedId);
+                };
+
     deletePresetButton.setEnabled (current.existsAsFile());
 }
 
-//==============================================================================
-void QuenmaraAudioProcessorEditor::timerCallback()
+void QuenmaraAudioProcessorEditor::presetChosen (int itemId)
 {
-    if (skinRescaleCountdown > 0 && --skinRescaleCountdown == 0)
-        rebuildScaledSkin();
-
-    const auto place = processor.deck.getHistoryPlace();
-    if (place.index != shownHistoryIndex || place.size != shownHistorySize)
+    if (itemId == showPresetsFolderId)
     {
-        shownHistoryIndex = place.index;
-        shownHistorySize = place.size;
-        if (const auto strip = skinRect (skin::recallDotStrip).getIntersection (getLocalBounds()); ! strip.isEmpty())
-            repaint (strip);
+        const auto folder = processor.getUserPresetDirectory();
+        folder.createDirectory();
+        quenmara::editor::revealToUser (folder);
+    }
+    else if (itemId == initPresetId)
+    {
+        // Every parameter to its default as host gestures; FATE is not rolled.
+        processor.resetToDefaults();
+    }
+    else if (const auto index = itemId - firstPresetId; juce::isPositiveAndBelow (index, presetFiles.size()))
+    {
+        juce::String error;
+        if (! processor.loadUserPreset (presetFiles[index], error))
+            showDeckError (error);
     }
 
-    // SYNC or the mode may have been moved by the host, automation, a preset or FATE.
-    if (showingDelayPage)
-        updateDelayVisibility (false);
+    refreshPresetList();
+}
+
+void QuenmaraAudioProcessorEditor::loadPresetAtOffset (int offset)
+{
+    presetFiles = processor.getUserPresets();
+    if (presetFiles.isEmpty())
+        return;
+
+    const auto currentName = processor.getCurrentPresetName();
+    int current = -1;
+    for (int i = 0; i < presetFiles.size() && current < 0; ++i)
+        if (presetFiles.getReference (i).getFileNameWithoutExtension() == currentName)
+            current = i;
+
+    const auto n = presetFiles.size();
+    const auto index = current < 0 ? (offset < 1 ? n - 1 : 0) : ((current + offset) % n + n) % n;
+
+    juce::String error;
+    if (! processor.loadUserPreset (presetFiles[index], error))
+        showDeckError (error);
+
+    refreshPresetList();
+}
+
+void QuenmaraAudioProcessorEditor::savePreset (bool saveAs)
+{
+    const auto current = processor.getCurrentPresetName();
+
+    if (! saveAs && current.isNotEmpty())
+    {
+        for (const auto& file : presetFiles)
+        {
+            if (file.getFileNameWithoutExtension() == current && file.existsAsFile())
+            {
+                juce::String error;
+                if (! processor.saveUserPreset (current, error))
+                    showDeckError (error);
+                refreshPresetList();
+                return;
+            }
+        }
+    }
+
+    // No preset on show, or its file has gone: SAVE asks for a name like SAVE AS.
+    askPresetNameAndSave (current.isNotEmpty() ? current : juce::String ("New Preset"));
+}
+
+void QuenmaraAudioProcessorEditor::askPresetNameAndSave (const juce::String& initialName)
+{
+    auto window = std::make_unique<StyledAlertWindow> ("Save Quenmara preset", "Saved to Documents/Corvanthe Audio/Quenmara/Presets", this);
+    window->addTextEditor ("name", initialName, "Preset name:");
+    window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    // The dialog is still there while its callback runs, and deleted right after.
+    auto onResult = [safeThis = SafePointer (this), dialog = SafePointer<juce::AlertWindow> (window.get())] (int result)
+    {
+        if (safeThis != nullptr && dialog != nullptr && result == 1)
+            safeThis->savePresetNamed (dialog->getTextEditorContents ("name"));
+    };
+    quenmara::editor::showDialog (std::move (window), std::move (onResult));
+}
+
+void QuenmaraAudioProcessorEditor::savePresetNamed (const juce::String& typedName)
+{
+    const auto name = processor.sanitisePresetName (typedName);
+    if (name.isEmpty())
+        return;
+
+    auto save = [this, name]
+    {
+        juce::String error;
+        if (! processor.saveUserPreset (name, error))
+            showDeckError (error);
+        refreshPresetList();
+    };
+
+    if (! quenmara::childFileNamed (processor.getUserPresetDirectory(), name + ".qmpreset").existsAsFile())
+    {
+        save();
+        return;
+    }
+
+    showMessageBox (juce::MessageBoxOptions()
+                        .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                        .withTitle ("Replace preset?")
+                        .withMessage ("A preset called \"" + name + "\" already exists. Replace it?")
+                        .withButton ("Replace")
+                        .withButton ("Cancel")
+                        .withAssociatedComponent (this),
+                    [safeThis = SafePointer (this), name] (int result)
+                    {
+                        if (safeThis == nullptr || result != 1)
+                            return;
+
+                        juce::String error;
+                        if (! safeThis->processor.saveUserPreset (name, error))
+                            safeThis->showDeckError (error);
+                        safeThis->refreshPresetList();
+                    });
+}
+
+void QuenmaraAudioProcessorEditor::deleteCurrentPreset()
+{
+    const auto current = processor.getCurrentPresetName();
+    juce::File file;
+    for (const auto& f : presetFiles)
+        if (f.getFileNameWithoutExtension() == current)
+        {
+            file = f;
+            break;
+        }
+
+    if (current.isEmpty() || ! file.existsAsFile())
+        return;
+
+    showMessageBox (juce::MessageBoxOptions()
+                        .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                        .withTitle ("Delete preset?")
+                        .withMessage ("Move \"" + file.getFileNameWithoutExtension() + "\" to the trash?")
+                        .withButton ("Delete")
+                        .withButton ("Cancel")
+                        .withAssociatedComponent (this),
+                    [safeThis = SafePointer (this), file] (int result)
+                    {
+                        if (safeThis == nullptr || result != 1)
+                            return;
+
+                        // Only ever a preset of the preset folder, moved to the trash;
+                        // nothing is deleted outright.
+                        juce::String error;
+                        if (! safeThis->processor.deleteUserPreset (file, error))
+                            safeThis->showDeckError ("Could not delete the preset:\n" + file.getFullPathName());
+                        safeThis->refreshPresetList();
+                    });
+}
+
+void QuenmaraAudioProcessorEditor::showDeckError (const juce::String& message)
+{
+    showMessageBox (juce::MessageBoxOptions()
+                        .withIconType (juce::MessageBoxIconType::WarningIcon)
+                        .withTitle ("Quenmara")
+                        .withMessage (message)
+                        .withButton ("OK")
+                        .withAssociatedComponent (this));
+}
+
+//==============================================================================
+void QuenmaraAudioProcessorEditor::reloadEditableDeck()
+{
+    const auto userFile = SortilDeck::getUserIdeasFile();
+
+    juce::String error;
+    bool ok = false;
+    if (userFile.existsAsFile())
+        ok = processor.deck.loadFromFile (userFile, error, true, false);
+    else
+        error = "The user ideas JSON file does not exist.";
+
+    if (! ok)
+        showDeckError ("Could not reload the default deck:\n" + error);
+
+    updateSortilDisplay (true);
+}
+
+void QuenmaraAudioProcessorEditor::openDeckBuilder()
+{
+    juce::String error;
+    if (! processor.openDeckBuilder (error))
+        showDeckError (error);
+}
+
+juce::PopupMenu QuenmaraAudioProcessorEditor::createEditDeckMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader (processor.deck.getSource().isCustom ? "Custom deck active" : "Editable deck active");
+    menu.addItem (DeckMenu::openDeckBuilder, "Open Deck Builder");
+    menu.addItem (DeckMenu::showDeckFile, "Show deck file");
+    menu.addItem (DeckMenu::showDeckBuilderFolder, "Show Deck Builder folder");
+    menu.addItem (DeckMenu::loadCustomDeck, "Load a custom deck (this instance only)...");
+    menu.addItem (DeckMenu::importDeck, "Import a deck as my default deck...");
+    menu.addSeparator();
+    menu.addItem (DeckMenu::deckPage, "Quenmara deck page (web)");
+    return menu;
+}
+
+void QuenmaraAudioProcessorEditor::showEditDeckMenu()
+{
+    auto menu = createEditDeckMenu();
+    menu.setLookAndFeel (&editorLookAndFeel);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&editDeckButton).withParentComponent (this),
+                        [safeThis = SafePointer (this)] (int result)
+                        {
+                            if (safeThis != nullptr && result != 0)
+                                safeThis->deckMenuItemChosen (result);
+                        });
+}
+
+void QuenmaraAudioProcessorEditor::deckMenuItemChosen (int itemId)
+{
+    switch (itemId)
+    {
+        case DeckMenu::openDeckBuilder:
+            openDeckBuilder();
+            break;
+
+        case DeckMenu::showDeckFile:
+        {
+            // Always the editable deck, also while a custom deck is in use.
+            const auto userFile = SortilDeck::getUserIdeasFile();
+            quenmara::editor::revealToUser (userFile.existsAsFile() ? userFile : userFile.getParentDirectory());
+            break;
+        }
+
+        case DeckMenu::showDeckBuilderFolder:
+            quenmara::editor::revealToUser (quenmara::deckbuilder::getFolder());
+            break;
+
+        case DeckMenu::loadCustomDeck:
+            chooseCustomDeck (false);
+            break;
+
+        case DeckMenu::deckPage:
+            quenmara::editor::openInBrowser (juce::URL (deckPageAddress));
+            break;
+
+        case DeckMenu::importDeck:
+            chooseCustomDeck (true);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void QuenmaraAudioProcessorEditor::chooseCustomDeck (bool importAsDefault)
+{
+    auto start = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Downloads");
+    if (! start.isDirectory())
+        start = SortilDeck::getUserIdeasFile().getParentDirectory();
+
+    const quenmara::editor::FileRequest request {
+        importAsDefault ? "Import a deck as your default Quenmara deck" : "Load a custom Quenmara deck",
+        start,
+        "*.json",
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+    };
+
+    // A new chooser replaces (and closes) one still open.
+    customDeckChooser = quenmara::editor::chooseFile (request, [safeThis = SafePointer (this), importAsDefault] (const juce::File& file)
+    {
+        if (safeThis != nullptr)
+            safeThis->deckFileChosen (file, importAsDefault);
+    });
+}
+
+void QuenmaraAudioProcessorEditor::deckFileChosen (const juce::File& file, bool importAsDefault)
+{
+    if (file == juce::File())
+        return; // cancelled
+
+    juce::String error;
+    const auto ok = importAsDefault ? importDeck (file, error) : loadCustomDeck (file, error);
+    if (! ok && error.isNotEmpty())
+        showDeckError ((importAsDefault ? "Could not import the deck:\n" : "Could not load the custom deck:\n") + error);
+
+    // Also after an import that could not be written: its cards are in use all the same.
+    updateSortilDisplay (true);
+}
+
+bool QuenmaraAudioProcessorEditor::importDeck (const juce::File& file, juce::String& error)
+{
+    if (! file.existsAsFile())
+    {
+        error = "The selected deck does not exist.";
+        return false;
+    }
+
+    // Any extension will do: the content decides.
+    const auto text = file.loadFileAsString();
+    if (! processor.deck.loadJsonText (text, error, false))
+        return false;
+
+    const auto userFile = SortilDeck::getUserIdeasFile();
+    if (userFile.existsAsFile())
+    {
+        // A failed backup does not stop the import.
+        const auto backups = userFile.getParentDirectory().getChildFile ("Backups");
+        if (backups.createDirectory().wasOk())
+            userFile.copyFileTo (backupFileFor (backups, juce::Time::getCurrentTime()));
+    }
+
+    // Written whole or not at all: every instance reads this file, and a half-written
+    // deck would be refused by all of them.
+    userFile.getParentDirectory().createDirectory();
+    const auto written = quenmara::replaceFileAtomically (userFile, [&text] (juce::OutputStream& out)
+    {
+        return out.writeText (text, false, false, "\n");
+    });
+
+    if (! written)
+    {
+        error = "The deck was loaded but could not be written to:\n" + userFile.getFullPathName();
+        return false;
+    }
+
+    processor.deck.adoptSource (userFile, false);
+    return true;
+}
+
+bool QuenmaraAudioProcessorEditor::loadCustomDeck (const juce::File& file, juce::String& error)
+{
+    if (! file.existsAsFile())
+    {
+        error = "The selected custom deck does not exist.";
+        return false;
+    }
+
+    if (! file.hasFileExtension ("json"))
+    {
+        error = "Please select a JSON deck file.";
+        return false;
+    }
+
+    return processor.deck.loadFromFile (file, error, false, true);
 }
 
 void QuenmaraAudioProcessorEditor::rebuildScaledSkin()

@@ -36,6 +36,11 @@ public:
     // Timer ticks between the last size or pixel-scale change and the high-quality
     // resampling of the skin.
     static constexpr int skinRescaleDelayTicks = 3;
+    // The deck file on disk is looked at on every tenth tick, about once a second.
+    static constexpr int deckPollEveryTicks = 10;
+
+    // Where the deck menu sends people looking for more decks.
+    static constexpr const char* deckPageAddress = "https://corvanthe.audio/quenmara/decks";
 
 private:
     friend struct EditorTestAccess;
@@ -44,8 +49,36 @@ private:
     void updateSortilDisplay (bool animate);
     void updatePageVisibility();
     void updateDelayVisibility (bool force);
-    void refreshPresetList();
     void rebuildScaledSkin();
+
+    // Cards and the delay page.
+    void showAboutBox();
+    void drawCard();
+    void copyLinkedTime (GlowSlider& from, GlowSlider& to);
+    void copyLinkedDivision (juce::ComboBox& from, juce::ComboBox& to);
+    void syncLinkedControlsFromLeft();
+    void reloadChangedDeckFile();
+
+    // The preset row.
+    void refreshPresetList();
+    void presetChosen (int itemId);
+    void loadPresetAtOffset (int offset);
+    void savePreset (bool saveAs);
+    void askPresetNameAndSave (const juce::String& initialName);
+    void savePresetNamed (const juce::String& typedName);
+    void deleteCurrentPreset();
+    void showDeckError (const juce::String& message);
+
+    // The deck buttons.
+    void reloadEditableDeck();
+    void openDeckBuilder();
+    juce::PopupMenu createEditDeckMenu() const;
+    void showEditDeckMenu();
+    void deckMenuItemChosen (int itemId);
+    void chooseCustomDeck (bool importAsDefault);
+    void deckFileChosen (const juce::File& file, bool importAsDefault);
+    bool importDeck (const juce::File& file, juce::String& error);
+    bool loadCustomDeck (const juce::File& file, juce::String& error);
 
     void drawRecallDots (juce::Graphics&);
     void drawHeaderCaptions (juce::Graphics&);

@@ -291,19 +291,24 @@ TEST (EditorPainting, SmallChangesRepaintOnlyTheirOwnArea)
     tick (editor, editor.skinRescaleDelayTicks);
     const auto whole = editor.getLocalBounds();
 
-    auto allWithin = [&] (juce::Rectangle<int> area)
+    auto allWithinAny = [&] (std::initializer_list<juce::Rectangle<int>> areas)
     {
         EXPECT_FALSE (repaints.empty());
         for (const auto& r : repaints)
-            EXPECT_TRUE (area.contains (r)) << r.toString() << " is outside " << area.toString();
+            EXPECT_TRUE (std::any_of (areas.begin(), areas.end(), [&] (auto area) { return area.contains (r); }))
+                << r.toString() << " is outside " << areas.begin()->toString() << " and the rest";
         repaints.clear();
     };
+    auto allWithin = [&] (juce::Rectangle<int> area) { allWithinAny ({ area }); };
 
-    // Another card in the history: the dot strip.
+    // A card drawn elsewhere: the dot strip, the card shown and the history buttons,
+    // each in its own area.
     repaints.clear();
     p.deck.drawNext();
     tick (editor, 1);
-    allWithin (skin::toEditor (skin::recallDotStrip, 1200, 925));
+    const auto dots = skin::toEditor (skin::recallDotStrip, 1200, 925);
+    allWithinAny ({ dots, Access::cardDisplay (editor).getBounds(), skin::toEditor (skin::previousCard, 1200, 925),
+                    skin::toEditor (skin::nextCard, 1200, 925) });
 
     // The lamp lies inside its switch.
     setParameter (p, "delayEnabled", 1.0f);

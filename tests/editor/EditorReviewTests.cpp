@@ -7,9 +7,14 @@
 //
 //   QUENMARA_REVIEW_DIR=/tmp/review xvfb-run -a ./build/QuenmaraGuiTests --gtest_filter='EditorReview.*'
 //
-// Without the variable the test is skipped, so ordinary test runs write nothing.
+// A second test writes the About box, the preset dialog, a question box as JUCE
+// shows it, the preset menu and the deck menu.
+//
+// Without the variable the tests are skipped, so ordinary test runs write nothing.
 
-#include "EditorTestSupport.h"
+#include "EditorBehaviourSupport.h"
+
+#include "editor/EditorDialogs.h"
 
 using Access = EditorTestAccess;
 
@@ -102,4 +107,71 @@ TEST (EditorReview, WritesReviewPictures)
     fate.mouseDown (quenmara::test::mouseEventFor (fate, quenmara::test::leftButton, false));
     EXPECT_TRUE (writePng (snapshot (editor, 1.0f), folder.getChildFile ("editor-1200-fate-bubble.png")));
     fate.mouseUp (quenmara::test::mouseEventFor (fate, quenmara::test::leftButton, false));
+}
+
+TEST (EditorReview, WritesDialogAndMenuPictures)
+{
+    const auto folder = reviewFolder();
+    if (folder == juce::File())
+        GTEST_SKIP() << "set QUENMARA_REVIEW_DIR to write the review pictures";
+    ASSERT_TRUE (folder.createDirectory());
+
+    quenmara::test::EditorRig rig;
+    quenmara::test::DesktopStandIn desktop;
+    auto& p = *rig.processor;
+    juce::String error;
+    for (auto* name : { "Amber", "Brass Echoes", "Cedar", "Dusk 2", "Dusk 10" })
+        ASSERT_TRUE (p.saveUserPreset (name, error)) << error;
+    ASSERT_TRUE (p.loadUserPreset (p.getUserPresetDirectory().getChildFile ("Brass Echoes.qmpreset"), error)) << error;
+    auto& editor = rig.open();
+    editor.timerCallback();
+
+    auto write = [&] (juce::Component& c, const juce::String& name)
+    {
+        EXPECT_TRUE (writePng (c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f), folder.getChildFile (name + ".png")));
+        EXPECT_TRUE (writePng (c.createComponentSnapshot (c.getLocalBounds(), true, 2.0f), folder.getChildFile (name + "@2x.png")));
+    };
+
+    Access::logo (editor).onRightClick();
+    ASSERT_EQ (desktop.dialogs.size(), 1u);
+    write (*desktop.dialogs[0].window, "dialog-about");
+
+    Access::saveAsPresetButton (editor).onClick();
+    ASSERT_EQ (desktop.dialogs.size(), 2u);
+    write (*desktop.dialogs[1].window, "dialog-save-preset");
+    desktop.dialogs.clear();
+
+    // A question and a warning, as the editor shows them.
+    write (*StyledAlertWindow::forMessageBox (juce::MessageBoxOptions()
+                                                  .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                                  .withTitle ("Replace preset?")
+                                                  .withMessage ("A preset called \"Brass Echoes\" already exists. Replace it?")
+                                                  .withButton ("Replace")
+                                                  .withButton ("Cancel")
+                                                  .withAssociatedComponent (&editor)),
+           "dialog-replace-question");
+    write (*StyledAlertWindow::forMessageBox (juce::MessageBoxOptions()
+                                                  .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                                  .withTitle ("Quenmara")
+                                                  .withMessage ("Could not import the deck:\nThe deck was loaded but could not be written to:\n"
+                                                                + SortilDeck::getUserIdeasFile().getFullPathName())
+                                                  .withButton ("OK")
+                                                  .withAssociatedComponent (&editor)),
+           "dialog-warning");
+
+    auto& box = Access::presetBox (editor);
+    box.showPopup();
+    auto* presetMenu = quenmara::test::findMenuWindow();
+    ASSERT_NE (presetMenu, nullptr);
+    write (*presetMenu, "menu-presets");
+    juce::PopupMenu::dismissAllActiveMenus();
+    quenmara::test::dispatchPendingMessages();
+
+    Access::editDeckButton (editor).onRightClick();
+    auto* deckMenu = quenmara::test::findMenuWindow (&editor);
+    ASSERT_NE (deckMenu, nullptr);
+    write (*deckMenu, "menu-deck");
+    EXPECT_TRUE (writePng (snapshot (editor, 1.0f), folder.getChildFile ("editor-1200-deck-menu.png")));
+    juce::PopupMenu::dismissAllActiveMenus();
+    quenmara::test::dispatchPendingMessages();
 }

@@ -37,6 +37,18 @@ struct EditorTestAccess
     {
         return { &e.bbdAgeKnob, &e.bbdDriveKnob, &e.bbdNoiseKnob, &e.bbdModKnob, &e.bbdToneKnob };
     }
+    static juce::TextButton& previousCardButton (Editor& e) { return e.previousCardButton; }
+    static juce::TextButton& nextCardButton (Editor& e) { return e.nextCardButton; }
+    static QuenmaraLogoComponent& logo (Editor& e) { return e.logo; }
+    static juce::ToggleButton& linkButton (Editor& e) { return e.linkButton; }
+    static RightClickableButton& reloadDeckButton (Editor& e) { return e.reloadDeckButton; }
+    static RightClickableButton& editDeckButton (Editor& e) { return e.editDeckButton; }
+    static juce::TextButton& previousPresetButton (Editor& e) { return e.previousPresetButton; }
+    static juce::TextButton& nextPresetButton (Editor& e) { return e.nextPresetButton; }
+    static juce::TextButton& savePresetButton (Editor& e) { return e.savePresetButton; }
+    static juce::TextButton& saveAsPresetButton (Editor& e) { return e.saveAsPresetButton; }
+    static juce::PopupMenu editDeckMenu (const Editor& e) { return e.createEditDeckMenu(); }
+    static void chooseDeckMenuItem (Editor& e, int itemId) { e.deckMenuItemChosen (itemId); }
     static const juce::Image& scaledSkinImage (const Editor& e) { return e.scaledSkinImage; }
     static int skinRescaleCountdown (const Editor& e) { return e.skinRescaleCountdown; }
     static bool showingDelayPage (const Editor& e) { return e.showingDelayPage; }

@@ -1,0 +1,435 @@
+#include "EditorBehaviourSupport.h"
+
+#include "persistence/DataFolder.h"
+
+using Access = EditorTestAccess;
+using quenmara::test::deckText;
+using quenmara::test::DesktopStandIn;
+using quenmara::test::EditorRig;
+using quenmara::test::entriesOf;
+using quenmara::test::header;
+using quenmara::test::item;
+using quenmara::test::separator;
+using quenmara::test::tick;
+
+namespace
+{
+using Cards = std::vector<std::pair<juce::String, juce::String>>;
+
+const Cards importedCards { { "i1", "First imported" }, { "i2", "Second imported" }, { "i3", "Third imported" } };
+
+juce::File editableDeck() { return SortilDeck::getUserIdeasFile(); }
+juce::File backupFolder() { return editableDeck().getParentDirectory().getChildFile ("Backups"); }
+
+juce::Array<juce::File> backups()
+{
+    auto files = backupFolder().findChildFiles (juce::File::findFiles, false);
+    files.sort();
+    return files;
+}
+
+juce::StringArray ideaIds (const SortilDeck& deck)
+{
+    juce::StringArray ids;
+    for (const auto& idea : deck.getIdeas())
+        ids.add (idea.id);
+    return ids;
+}
+
+juce::String headerOf (const QuenmaraAudioProcessorEditor& editor)
+{
+    const auto entries = entriesOf (Access::editDeckMenu (editor));
+    return entries.empty() || ! entries[0].header ? juce::String ("(no header)") : entries[0].text;
+}
+
+// The user picks `file` in the chooser the editor opened last.
+void pick (DesktopStandIn& desktop, const juce::File& file)
+{
+    ASSERT_FALSE (desktop.fileChoices.empty());
+    auto onResult = desktop.fileChoices.back().onResult;
+    onResult (file);
+}
+
+TEST (EditorDeck, ACustomDeckIsUsedUntilReloadReturnsToTheEditableDeck)
+{
+    EditorRig rig;
+    DesktopStandIn desktop;
+    auto& p = *rig.processor;
+    auto& editor = rig.open();
+    const auto editable = p.deck.getIdeas();
+    ASSERT_GE (editable.size(), 2);
+
+    // Two cards the editable deck has too, and one of its own; upper-case extension.
+    const auto downloads = rig.home.getHome().getChildFile ("Downloads");
+    const auto custom = downloads.getChildFile ("deck.JSON");
+    quenmara::test::saveOver (custom, deckText ({ { editable[0].id, "Shared one" }, { editable[1].id, "Shared two" }, { "own", "Its own" } }));
+
+    quenmara::test::rightClick (Access::reloadDeckButton (editor));
+    ASSERT_EQ (desktop.fileChoices.size(), 1u);
+    pick (desktop, custom);
+
+    EXPECT_TRUE (desktop.messageBoxes.empty());
+    EXPECT_EQ (p.deck.getSource().file, custom);
+    EXPECT_TRUE (p.deck.getSource().isCustom);
+    EXPECT_EQ (headerOf (editor), "Custom deck active");
+    // A fresh history: nothing on show yet, nowhere to step.
+    EXPECT_EQ (p.deck.getHistoryPlace(), (SortilDeck::HistoryPlace { -1, 0 }));
+    EXPECT_FALSE (Access::previousCardButton (editor).isEnabled());
+    EXPECT_EQ (Access::cardDisplay (editor).getDescription(), juce::String());
+
+    for (int i = 0; i < 3; ++i)
+        Access::cardDisplay (editor).onClick();
+    const auto drawn = p.deck.getPosition().historyIds;
+    ASSERT_EQ (drawn.size(), 3);
+
+    // Back to the editable deck, keeping the cards it has.
+    quenmara::test::leftClick (Access::reloadDeckButton (editor));
+    EXPECT_TRUE (desktop.messageBoxes.empty());
+    EXPECT_EQ (p.deck.getSource().file, editableDeck());
+    EXPECT_FALSE (p.deck.getSource().isCustom);
+    EXPECT_EQ (headerOf (editor), "Editable deck active");
+    auto expected = drawn;
+    expected.removeString ("own");
+    EXPECT_EQ (p.deck.getPosition().historyIds, expected);
+    EXPECT_EQ (p.deck.getIdeas().size(), editable.size());
+    EXPECT_EQ (Access::cardDisplay (editor).getDescription(), p.deck.getCurrentText());
+    EXPECT_NE (p.deck.getCurrentText(), juce::String());
+}
+
+TEST (EditorDeck, ChoosersStartInDownloadsOrElseBesideTheEditableDeck)
+{
+    for (const bool haveDownloads : { false, true })
+    {
+        EditorRig rig;
+        DesktopStandIn desktop;
+        auto& editor = rig.open();
+        const auto downloads = rig.home.getHome().getChildFile ("Downloads");
+        if (haveDownloads)
+        {
+            ASSERT_TRUE (downloads.createDirectory());
+        }
+
+        Access::chooseDeckMenuItem (editor, 4);
+        Access::chooseDeckMenuItem (editor, 6);
+        ASSERT_EQ (desktop.fileChoices.size(), 2u);
+
+        const auto start = haveDownloads ? downloads : editableDeck().getParentDirectory();
+        const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+        for (const auto& [choice, title] : { std::pair { &desktop.fileChoices[0], "Load a custom Quenmara deck" },
+                                             std::pair { &desktop.fileChoices[1], "Import a deck as your default Quenmara deck" } })
+        {
+            EXPECT_EQ (choice->request.title, title);
+            EXPECT_EQ (choice->request.startFolder, start) << haveDownloads;
+            EXPECT_EQ (choice->request.pattern, "*.json");
+            EXPECT_EQ (choice->request.flags, flags);
+        }
+    }
+}
+
+TEST (EditorDeck, RefusedCustomDecksChangeNothingAndSayWhy)
+{
+    struct Case { const char* fileName; const char* content; juce::String message; };
+    const Case cases[] {
+        { "deck.txt", nullptr, "Could not load the custom deck:\nPlease select a JSON deck file." },
+        { "missing.json", "(absent)", "Could not load the custom deck:\nThe selected custom deck does not exist." },
+        { "list.json", "[ 1, 2 ]", "Could not load the custom deck:\nThe JSON root must be an object." },
+        { "empty.json", "{ \"ideas\": [] }", "Could not load the custom deck:\nNo valid ideas were found. Each idea needs a unique 'id' and non-empty 'text'." },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditorRig rig;
+        DesktopStandIn desktop;
+        auto& p = *rig.processor;
+        auto& editor = rig.open();
+        const auto file = rig.home.getHome().getChildFile (c.fileName);
+        if (c.content == nullptr)
+            quenmara::test::saveOver (file, deckText (importedCards));
+        else if (juce::String (c.content) != "(absent)")
+            quenmara::test::saveOver (file, c.content);
+
+        const auto position = p.deck.getPosition();
+        const auto source = p.deck.getSource();
+        Access::chooseDeckMenuItem (editor, 4);
+        pick (desktop, file);
+
+        ASSERT_EQ (desktop.messageBoxes.size(), 1u) << c.fileName;
+        EXPECT_EQ (desktop.messageBoxes[0].message(), c.message);
+        EXPECT_EQ (desktop.messageBoxes[0].title(), "Quenmara");
+        EXPECT_EQ (p.deck.getPosition(), position) << c.fileName;
+        EXPECT_EQ (p.deck.getSource(), source) << c.fileName;
+    }
+
+    // Cancelling the chooser does nothing at all.
+    EditorRig rig;
+    DesktopStandIn desktop;
+    auto& p = *rig.processor;
+    auto& editor = rig.open();
+    const auto position = p.deck.getPosition();
+    quenmara::test::rightClick (Access::reloadDeckButton (editor));
+    pick (desktop, juce::File());
+    EXPECT_TRUE (desktop.messageBoxes.empty());
+    EXPECT_EQ (p.deck.getPosition(), position);
+}
+
+TEST (EditorDeck, ReloadWithoutAUsableEditableDeckSaysWhy)
+{
+    struct Case { const char* what; const char* content; juce::String message; };
+    const Case cases[] {
+        { "missing", nullptr, "Could not reload the default deck:\nThe user ideas JSON file does not exist." },
+        { "broken", "{ \"ideas\": 3 }", "Could not reload the default deck:\nThe JSON file must contain an 'ideas' array." },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditorRig rig;
+        DesktopStandIn desktop;
+        auto& p = *rig.processor;
+        auto& editor = rig.open();
+        if (c.content == nullptr)
+        {
+            ASSERT_TRUE (editableDeck().deleteFile());
+        }
+        else
+            quenmara::test::saveOver (editableDeck(), c.content);
+        const auto ids = ideaIds (p.deck);
+
+        quenmara::test::leftClick (Access::reloadDeckButton (editor));
+        ASSERT_EQ (desktop.messageBoxes.size(), 1u) << c.what;
+        EXPECT_EQ (desktop.messageBoxes[0].message(), c.message);
+        EXPECT_EQ (ideaIds (p.deck), ids) << c.what;
+    }
+}
+
+TEST (EditorDeck, ImportMakesTheDeckEveryonesDefaultAndBacksUpTheOldOne)
+{
+    for (const bool hadEditableDeck : { true, false })
+    {
+        EditorRig rig;
+        DesktopStandIn desktop;
+        auto& p = *rig.processor;
+        auto& editor = rig.open();
+        const auto previous = editableDeck().loadFileAsString();
+        if (! hadEditableDeck)
+        {
+            ASSERT_TRUE (editableDeck().deleteFile());
+        }
+
+        // Any extension will do for an import, and Windows line ends become "\n".
+        const auto file = rig.home.getHome().getChildFile ("from a friend.txt");
+        quenmara::test::saveOver (file, deckText (importedCards, "\r\n"));
+        Access::chooseDeckMenuItem (editor, 6);
+        pick (desktop, file);
+
+        EXPECT_TRUE (desktop.messageBoxes.empty()) << hadEditableDeck;
+        EXPECT_EQ (ideaIds (p.deck), juce::StringArray ({ "i1", "i2", "i3" }));
+        EXPECT_EQ (editableDeck().loadFileAsString(), deckText (importedCards, "\n"));
+        EXPECT_EQ (p.deck.getSource().file, editableDeck());
+        EXPECT_FALSE (p.deck.getSource().isCustom);
+        EXPECT_EQ (headerOf (editor), "Editable deck active");
+
+        const auto made = backups();
+        if (hadEditableDeck)
+        {
+            ASSERT_EQ (made.size(), 1);
+            // Named by the second it was taken: QuenmaraIdeas-YYYYMMDD-HHMMSS.json
+            const auto stamp = made[0].getFileName().fromFirstOccurrenceOf ("QuenmaraIdeas-", false, false).upToLastOccurrenceOf (".json", false, false);
+            EXPECT_EQ (stamp.length(), 15) << made[0].getFileName();
+            EXPECT_EQ (stamp.indexOfChar ('-'), 8) << made[0].getFileName();
+            EXPECT_TRUE (stamp.containsOnly ("0123456789-")) << made[0].getFileName();
+            EXPECT_EQ (made[0].loadFileAsString(), previous);
+        }
+        else
+        {
+            EXPECT_TRUE (made.isEmpty());
+        }
+
+        // The file now on disk is the one in use: the watch sees no change in it.
+        Access::cardDisplay (editor).onClick();
+        const auto position = p.deck.getPosition();
+        tick (editor, editor.deckPollEveryTicks);
+        EXPECT_EQ (p.deck.getPosition(), position);
+    }
+}
+
+TEST (EditorDeck, ImportsWithinOneSecondKeepEveryBackup)
+{
+    EditorRig rig;
+    DesktopStandIn desktop;
+    auto& p = *rig.processor;
+    auto& editor = rig.open();
+    const auto original = editableDeck().loadFileAsString();
+
+    // Backups already taken this second and the next two stay as they are.
+    ASSERT_TRUE (backupFolder().createDirectory());
+    const auto now = juce::Time::getCurrentTime();
+    juce::Array<juce::File> earlier;
+    for (int s = 0; s < 3; ++s)
+    {
+        const auto name = "QuenmaraIdeas-" + (now + juce::RelativeTime::seconds (s)).formatted ("%Y%m%d-%H%M%S") + ".json";
+        earlier.add (backupFolder().getChildFile (name));
+        ASSERT_TRUE (earlier.getLast().replaceWithText ("earlier backup " + juce::String (s)));
+    }
+
+    const auto first = rig.home.getHome().getChildFile ("first.json");
+    const auto second = rig.home.getHome().getChildFile ("second.json");
+    quenmara::test::saveOver (first, deckText (importedCards));
+    quenmara::test::saveOver (second, deckText ({ { "s1", "Second deck" } }));
+    for (const auto& file : { first, second })
+    {
+        Access::chooseDeckMenuItem (editor, 6);
+        pick (desktop, file);
+    }
+    ASSERT_TRUE (desktop.messageBoxes.empty());
+    EXPECT_EQ (ideaIds (p.deck), juce::StringArray ({ "s1" }));
+
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ (earlier[s].loadFileAsString(), "earlier backup " + juce::String (s));
+
+    // Each import backed up the deck it replaced, under a name of its own.
+    juce::StringArray newBackups;
+    for (const auto& f : backups())
+        if (! earlier.contains (f))
+            newBackups.add (f.loadFileAsString());
+    EXPECT_EQ (newBackups.size(), 2);
+    EXPECT_TRUE (newBackups.contains (original));
+    EXPECT_TRUE (newBackups.contains (deckText (importedCards)));
+}
+
+TEST (EditorDeck, RefusedImportsLeaveTheDeckAndItsFileAlone)
+{
+    struct Case { const char* what; juce::String message; };
+    const Case cases[] {
+        { "missing", "Could not import the deck:\nThe selected deck does not exist." },
+        { "refused", "Could not import the deck:\nIdea 2 has no 'id'." },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditorRig rig;
+        DesktopStandIn desktop;
+        auto& p = *rig.processor;
+        auto& editor = rig.open();
+        const auto file = rig.home.getHome().getChildFile ("import.json");
+        if (juce::String (c.what) == "refused")
+            quenmara::test::saveOver (file, "{ \"ideas\": [ { \"id\": \"x\", \"text\": \"X\" }, { \"text\": \"no id\" } ] }");
+        const auto bytes = editableDeck().loadFileAsString();
+        const auto position = p.deck.getPosition();
+
+        Access::chooseDeckMenuItem (editor, 6);
+        pick (desktop, file);
+        ASSERT_EQ (desktop.messageBoxes.size(), 1u) << c.what;
+        EXPECT_EQ (desktop.messageBoxes[0].message(), c.message);
+        EXPECT_EQ (p.deck.getPosition(), position) << c.what;
+        EXPECT_EQ (editableDeck().loadFileAsString(), bytes) << c.what;
+        EXPECT_TRUE (backups().isEmpty()) << c.what;
+    }
+}
+
+TEST (EditorDeck, AnImportThatCannotBeWrittenStaysInThisInstanceAndSaysSo)
+{
+    EditorRig rig;
+    DesktopStandIn desktop;
+    auto& p = *rig.processor;
+    auto& editor = rig.open();
+
+    // A folder, not empty, where the editable deck belongs: nothing can replace it.
+    ASSERT_TRUE (editableDeck().deleteFile());
+    ASSERT_TRUE (editableDeck().createDirectory());
+    ASSERT_TRUE (editableDeck().getChildFile ("keep").replaceWithText ("x"));
+    const auto file = rig.home.getHome().getChildFile ("import.json");
+    quenmara::test::saveOver (file, deckText (importedCards));
+
+    Access::chooseDeckMenuItem (editor, 6);
+    pick (desktop, file);
+
+    ASSERT_EQ (desktop.messageBoxes.size(), 1u);
+    EXPECT_EQ (desktop.messageBoxes[0].message(),
+               "Could not import the deck:\nThe deck was loaded but could not be written to:\n" + editableDeck().getFullPathName());
+    EXPECT_EQ (ideaIds (p.deck), juce::StringArray ({ "i1", "i2", "i3" }));
+    EXPECT_TRUE (editableDeck().isDirectory());
+}
+
+TEST (EditorDeck, MenuNamesTheDeckInUseAndListsItsEntries)
+{
+    EditorRig rig;
+    DesktopStandIn desktop;
+    auto& p = *rig.processor;
+    auto& editor = rig.open();
+
+    const std::vector<quenmara::test::MenuEntry> entries {
+        header ("Editable deck active"),
+        item (1, "Open Deck Builder"),
+        item (2, "Show deck file"),
+        item (3, "Show Deck Builder folder"),
+        item (4, "Load a custom deck (this instance only)..."),
+        item (6, "Import a deck as my default deck..."),
+        separator(),
+        item (5, "Quenmara deck page (web)"),
+    };
+    EXPECT_EQ (entriesOf (Access::editDeckMenu (editor)), entries);
+
+    const auto custom = rig.home.getHome().getChildFile ("custom.json");
+    quenmara::test::saveOver (custom, deckText (importedCards));
+    juce::String error;
+    ASSERT_TRUE (p.deck.loadFromFile (custom, error, false, true)) << error;
+    EXPECT_EQ (headerOf (editor), "Custom deck active");
+
+    // A right-click shows it over the editor, by the button.
+    quenmara::test::rightClick (Access::editDeckButton (editor));
+    auto* menu = quenmara::test::findMenuWindow (&editor);
+    ASSERT_NE (menu, nullptr);
+    EXPECT_TRUE (editor.getLocalBounds().contains (menu->getBounds()));
+
+    // The last entry, chosen from the keyboard.
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    quenmara::test::dispatchPendingMessages();
+    ASSERT_EQ (desktop.webPages.size(), 1u);
+    EXPECT_EQ (desktop.webPages[0].toString (true), "https://corvanthe.audio/quenmara/decks");
+    EXPECT_EQ (quenmara::test::findMenuWindow (&editor), nullptr);
+}
+
+TEST (EditorDeck, MenuEntriesRevealAndOpenWhatTheyName)
+{
+    for (const bool haveEditableDeck : { true, false })
+    {
+        EditorRig rig;
+        DesktopStandIn desktop;
+        auto& editor = rig.open();
+        if (! haveEditableDeck)
+        {
+            ASSERT_TRUE (editableDeck().deleteFile());
+        }
+
+        Access::chooseDeckMenuItem (editor, 2);
+        Access::chooseDeckMenuItem (editor, 3);
+        const std::vector<juce::File> expected { haveEditableDeck ? editableDeck() : editableDeck().getParentDirectory(),
+                                                 quenmara::deckbuilder::getFolder() };
+        EXPECT_EQ (desktop.revealed, expected) << haveEditableDeck;
+
+        Access::chooseDeckMenuItem (editor, 1);
+        ASSERT_EQ (desktop.documentsOpened.size(), 1u);
+        EXPECT_EQ (desktop.documentsOpened[0], quenmara::deckbuilder::getPageFile().getFullPathName());
+        EXPECT_TRUE (desktop.messageBoxes.empty());
+    }
+}
+
+TEST (EditorDeck, EditDeckOpensTheDeckBuilderOrSaysWhyNot)
+{
+    EditorRig rig;
+    DesktopStandIn desktop;
+    auto& editor = rig.open();
+
+    quenmara::test::leftClick (Access::editDeckButton (editor));
+    ASSERT_EQ (desktop.documentsOpened.size(), 1u);
+    EXPECT_EQ (desktop.documentsOpened[0], quenmara::deckbuilder::getPageFile().getFullPathName());
+    EXPECT_TRUE (desktop.messageBoxes.empty());
+
+    desktop.documentsOpen = false;
+    quenmara::test::leftClick (Access::editDeckButton (editor));
+    ASSERT_EQ (desktop.messageBoxes.size(), 1u);
+    EXPECT_EQ (desktop.messageBoxes[0].message(),
+               "Could not open the Deck Builder in the default browser:\n" + quenmara::deckbuilder::getPageFile().getFullPathName());
+}
+} // namespace
