@@ -956,10 +956,11 @@ bool QuenmaraAudioProcessorEditor::importDeck (const juce::File& file, juce::Str
     const auto userFile = SortilDeck::getUserIdeasFile();
     if (userFile.existsAsFile())
     {
-        // A failed backup does not stop the import.
+        // A failed backup does not stop the import; a backup cut short by a full disk is
+        // no backup, so it is written whole or not at all.
         const auto backups = userFile.getParentDirectory().getChildFile ("Backups");
         if (backups.createDirectory().wasOk())
-            userFile.copyFileTo (backupFileFor (backups, juce::Time::getCurrentTime()));
+            quenmara::copyFileAtomically (userFile, backupFileFor (backups, juce::Time::getCurrentTime()));
     }
 
     // Written whole or not at all: every instance reads this file, and a half-written
