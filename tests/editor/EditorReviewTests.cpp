@@ -20,18 +20,7 @@ using Access = EditorTestAccess;
 
 namespace
 {
-juce::File reviewFolder()
-{
-    const auto path = juce::SystemStats::getEnvironmentVariable ("QUENMARA_REVIEW_DIR", {});
-    return path.isEmpty() ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (path);
-}
 
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-}
 
 // As the window would show it: the skin already resampled for this size and scale.
 juce::Image snapshot (QuenmaraAudioProcessorEditor& editor, float scale)

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "ReviewPictures.h"
+
+using quenmara::test::reviewFolder;
+using quenmara::test::writePng;
+
 #include <functional>
 
 #include "style/GlowSlider.h"
@@ -28,18 +33,7 @@ struct Bubble : juce::BubbleComponent
 constexpr float startAngle = juce::MathConstants<float>::pi * 1.25f;
 constexpr float endAngle = juce::MathConstants<float>::pi * 2.75f;
 
-juce::File reviewFolder()
-{
-    const auto path = juce::SystemStats::getEnvironmentVariable ("QUENMARA_REVIEW_DIR", {});
-    return path.isEmpty() ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (path);
-}
 
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-}
 
 // Renders `paint` (drawing in logical units) into an image at `scale` pixels per unit.
 juce::Image renderSheet (int width, int height, float scale, const std::function<void (juce::Graphics&)>& paint)
