@@ -10,13 +10,15 @@
 // A second test writes the About box, the preset dialog, a question box as JUCE
 // shows it, the preset menu and the deck menu.
 //
-// Without the variable the tests are skipped, so ordinary test runs write nothing.
+// Without the variable the pictures are rendered and checked but not written.
 
 #include "EditorBehaviourSupport.h"
+#include "ReviewPictures.h"
 
 #include "editor/EditorDialogs.h"
 
 using Access = EditorTestAccess;
+using quenmara::test::keepPicture;
 
 namespace
 {
@@ -48,10 +50,6 @@ const Look looks[] {
 
 TEST (EditorReview, WritesReviewPictures)
 {
-    const auto folder = reviewFolder();
-    if (folder == juce::File())
-        GTEST_SKIP() << "set QUENMARA_REVIEW_DIR to write the review pictures";
-    ASSERT_TRUE (folder.createDirectory());
 
     quenmara::test::EditorRig rig;
     auto& p = *rig.processor;
@@ -80,10 +78,10 @@ TEST (EditorReview, WritesReviewPictures)
         {
             apply (look);
             const auto name = "editor-" + juce::String (w) + "-" + look.name;
-            EXPECT_TRUE (writePng (snapshot (editor, 1.0f), folder.getChildFile (name + ".png")));
+            EXPECT_TRUE (keepPicture (snapshot (editor, 1.0f), name + ".png"));
             if (w == 1200 && (look.name == juce::String ("sortil-invoke-active") || look.name == juce::String ("delay-bbd-free-invoke")))
             {
-                EXPECT_TRUE (writePng (snapshot (editor, 2.0f), folder.getChildFile (name + "@2x.png")));
+                EXPECT_TRUE (keepPicture (snapshot (editor, 2.0f), name + "@2x.png"));
             }
         }
     }
@@ -94,16 +92,12 @@ TEST (EditorReview, WritesReviewPictures)
     auto& fate = Access::fateKnob (editor);
     quenmara::test::setParameter (p, "fate", 42.0f);
     fate.mouseDown (quenmara::test::mouseEventFor (fate, quenmara::test::leftButton, false));
-    EXPECT_TRUE (writePng (snapshot (editor, 1.0f), folder.getChildFile ("editor-1200-fate-bubble.png")));
+    EXPECT_TRUE (keepPicture (snapshot (editor, 1.0f), "editor-1200-fate-bubble.png"));
     fate.mouseUp (quenmara::test::mouseEventFor (fate, quenmara::test::leftButton, false));
 }
 
 TEST (EditorReview, WritesDialogAndMenuPictures)
 {
-    const auto folder = reviewFolder();
-    if (folder == juce::File())
-        GTEST_SKIP() << "set QUENMARA_REVIEW_DIR to write the review pictures";
-    ASSERT_TRUE (folder.createDirectory());
 
     quenmara::test::EditorRig rig;
     quenmara::test::DesktopStandIn desktop;
@@ -117,8 +111,8 @@ TEST (EditorReview, WritesDialogAndMenuPictures)
 
     auto write = [&] (juce::Component& c, const juce::String& name)
     {
-        EXPECT_TRUE (writePng (c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f), folder.getChildFile (name + ".png")));
-        EXPECT_TRUE (writePng (c.createComponentSnapshot (c.getLocalBounds(), true, 2.0f), folder.getChildFile (name + "@2x.png")));
+        EXPECT_TRUE (keepPicture (c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f), name + ".png"));
+        EXPECT_TRUE (keepPicture (c.createComponentSnapshot (c.getLocalBounds(), true, 2.0f), name + "@2x.png"));
     };
 
     Access::logo (editor).onRightClick();
@@ -160,7 +154,7 @@ TEST (EditorReview, WritesDialogAndMenuPictures)
     auto* deckMenu = quenmara::test::findMenuWindow (&editor);
     ASSERT_NE (deckMenu, nullptr);
     write (*deckMenu, "menu-deck");
-    EXPECT_TRUE (writePng (snapshot (editor, 1.0f), folder.getChildFile ("editor-1200-deck-menu.png")));
+    EXPECT_TRUE (keepPicture (snapshot (editor, 1.0f), "editor-1200-deck-menu.png"));
     juce::PopupMenu::dismissAllActiveMenus();
     quenmara::test::dispatchPendingMessages();
 }

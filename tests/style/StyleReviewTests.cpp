@@ -7,14 +7,13 @@
 //
 //   QUENMARA_REVIEW_DIR=/tmp/review xvfb-run -a ./build/QuenmaraGuiTests --gtest_filter='StyleReview.*'
 //
-// Without the variable the test is skipped, so ordinary test runs write nothing.
+// Without the variable the pictures are rendered and checked but not written.
 
 #include <gtest/gtest.h>
 
 #include "ReviewPictures.h"
 
-using quenmara::test::reviewFolder;
-using quenmara::test::writePng;
+using quenmara::test::keepPicture;
 
 #include <functional>
 
@@ -277,11 +276,6 @@ void paintCard (juce::Graphics& g, SortilDisplay& display)
 
 TEST (StyleReview, WritesReviewPictures)
 {
-    const auto folder = reviewFolder();
-    if (folder == juce::File())
-        GTEST_SKIP() << "set QUENMARA_REVIEW_DIR to write the review pictures";
-
-    ASSERT_TRUE (folder.createDirectory());
     QuenmaraLookAndFeel lf;
 
     // The display at the editor's default width of 1200.
@@ -299,15 +293,15 @@ TEST (StyleReview, WritesReviewPictures)
     {
         const auto suffix = pixelScale > 1.0f ? "@2x.png" : "@1x.png";
 
-        EXPECT_TRUE (writePng (renderSheet (940, 700, pixelScale, [&] (juce::Graphics& g) { paintControls (g, lf); }),
-                               folder.getChildFile (juce::String ("controls") + suffix)));
+        EXPECT_TRUE (keepPicture (renderSheet (940, 700, pixelScale, [&] (juce::Graphics& g) { paintControls (g, lf); }),
+                                  juce::String ("controls") + suffix));
 
         for (const auto& card : cards)
         {
             display.setCard (card.text, card.id, false);
-            EXPECT_TRUE (writePng (renderSheet (display.getWidth(), display.getHeight(), pixelScale,
+            EXPECT_TRUE (keepPicture (renderSheet (display.getWidth(), display.getHeight(), pixelScale,
                                                 [&] (juce::Graphics& g) { paintCard (g, display); }),
-                                   folder.getChildFile (juce::String (card.file) + suffix)));
+                                  juce::String (card.file) + suffix));
         }
 
         // Part-way through a cross-fade from the long card to the short one, with
@@ -319,9 +313,9 @@ TEST (StyleReview, WritesReviewPictures)
                               juce::Time(), {}, juce::Time(), 1, false });
         for (int tick = 0; tick < 13; ++tick)
             display.timerCallback();
-        EXPECT_TRUE (writePng (renderSheet (display.getWidth(), display.getHeight(), pixelScale,
+        EXPECT_TRUE (keepPicture (renderSheet (display.getWidth(), display.getHeight(), pixelScale,
                                             [&] (juce::Graphics& g) { paintCard (g, display); }),
-                               folder.getChildFile (juce::String ("card-fade") + suffix)));
+                                  juce::String ("card-fade") + suffix));
         display.mouseExit ({ juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0, &display, &display,
                              juce::Time(), {}, juce::Time(), 1, false });
         for (int tick = 0; tick < 60; ++tick)
