@@ -1,5 +1,10 @@
 #include "PluginState.h"
 
+#include <algorithm>
+#include <set>
+
+#include "SafeXml.h"
+
 namespace quenmara::PluginState
 {
 namespace
@@ -11,6 +16,19 @@ namespace
     const juce::Identifier historyIndexKey { "historyIndex" };
     const juce::Identifier deckIdsKey { "deckIds" };
     const juce::Identifier historyIdsKey { "historyIds" };
+
+    // JUCE's parser lets an element repeat an attribute, which well-formed XML never does,
+    // and the tree then holds both: the parameters take the first value while a save
+    // writes the last, so such a state would change on every save and restore.
+    bool repeatsAProperty (const juce::ValueTree& tree)
+    {
+        std::set<juce::Identifier> names;
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            if (! names.insert (tree.getPropertyName (i)).second)
+                return true;
+
+        return std::any_of (tree.begin(), tree.end(), [] (const juce::ValueTree& child) { return repeatsAProperty (child); });
+    }
 } // namespace
 
 juce::ValueTree deckPositionToTree (const SortilDeck::Position& position)
@@ -55,12 +73,12 @@ void write (SharedStateTree& stateTree, const SortilDeck& deck, juce::MemoryBloc
 
 juce::ValueTree read (const void* data, int sizeInBytes, const juce::Identifier& expectedType)
 {
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseXmlBlob (data, sizeInBytes);
     if (xml == nullptr)
         return {};
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    return tree.isValid() && tree.hasType (expectedType) ? tree : juce::ValueTree();
+    return tree.isValid() && tree.hasType (expectedType) && ! repeatsAProperty (tree) ? tree : juce::ValueTree();
 }
 
 void restoreDeckPosition (SortilDeck& deck, const juce::ValueTree& restored)
