@@ -14,7 +14,16 @@ LOCK = HOME=$(abspath $(BUILD_DIR))/build-home flock $(BUILD_DIR)/.build-lock
 
 TSAN_DIR ?= build-tsan
 
-.PHONY: deps configure build build-hosting build-tests run test test-cpp test-page tsan bench install skin clean
+# The fuzzers build in a folder of their own with clang and the sanitizers.
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_CMAKE_FLAGS ?=
+FUZZ_LOCK = HOME=$(abspath $(FUZZ_BUILD_DIR))/build-home flock $(FUZZ_BUILD_DIR)/.build-lock
+# Seconds each harness runs: `make fuzz` for a real search, `make fuzz-smoke` in CI.
+FUZZ_SECONDS ?= 60
+FUZZ_SMOKE_SECONDS ?= 10
+
+.PHONY: deps configure build build-hosting build-tests run test test-cpp test-page tsan bench install skin clean \
+	build-fuzz fuzz fuzz-smoke fuzz-seeds
 
 deps:
 	@bash scripts/install-deps.sh
@@ -84,5 +93,27 @@ skin: configure
 	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraSkinGenerator
 	$(BUILD_DIR)/QuenmaraSkinGenerator resources/QuenmaraSkin.png
 
+# libFuzzer harnesses for the deck loader and merge, presets, the plug-in state and the
+# settings file (tests/fuzz). Each runs on its committed seeds plus what earlier runs found
+# (kept in $(FUZZ_BUILD_DIR)); a finding stops it and leaves the input in
+# $(FUZZ_BUILD_DIR)/fuzz-artifacts. One harness: `make fuzz FUZZERS=deck`.
+$(FUZZ_BUILD_DIR)/CMakeCache.txt:
+	@mkdir -p $(FUZZ_BUILD_DIR)
+	cmake -S . -B $(FUZZ_BUILD_DIR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENMARA_BUILD_FUZZERS=ON $(FUZZ_CMAKE_FLAGS)
+
+build-fuzz: deps $(FUZZ_BUILD_DIR)/CMakeCache.txt
+	$(FUZZ_LOCK) cmake --build $(FUZZ_BUILD_DIR) -j$(JOBS)
+
+fuzz: build-fuzz
+	@bash scripts/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZERS)
+
+fuzz-smoke: build-fuzz
+	@bash scripts/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SMOKE_SECONDS) $(FUZZERS)
+
+# Rewrites the seeds that come from the plug-in's own code (tests/fuzz/SeedWriter.cpp).
+fuzz-seeds: build-fuzz
+	$(FUZZ_BUILD_DIR)/tests/fuzz/QuenmaraFuzzSeeds tests/fuzz/corpus
+
 clean:
-	rm -rf $(BUILD_DIR) $(TSAN_DIR)
+	rm -rf $(BUILD_DIR) $(TSAN_DIR) $(FUZZ_BUILD_DIR)

@@ -13,6 +13,8 @@ packages=(
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
     # Tests and benchmarks.
     libgtest-dev libgmock-dev libbenchmark-dev
+    # The fuzzers (make fuzz): clang with its sanitizer and libFuzzer runtimes.
+    clang libclang-rt-dev
     xvfb xauth
     # The LV2 description check: lv2_validate (lv2-dev) runs sord_validate, which comes from
     # sordi; lv2info (lilv-utils) shows the plug-in as lilv-based hosts see it.

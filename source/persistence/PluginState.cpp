@@ -1,6 +1,10 @@
 #include "PluginState.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+
+#include "SafeXml.h"
 
 namespace quenmara::PluginState
 {
@@ -18,6 +22,19 @@ namespace
     const juce::Identifier parameterType { "PARAM" };
     const juce::Identifier parameterIdKey { "id" };
     const juce::Identifier parameterValueKey { "value" };
+
+    // JUCE's parser lets an element repeat an attribute, which well-formed XML never does,
+    // and the tree then holds both: the parameters take the first value while a save
+    // writes the last, so such a state would change on every save and restore.
+    bool repeatsAProperty (const juce::ValueTree& tree)
+    {
+        std::set<juce::Identifier> names;
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            if (! names.insert (tree.getPropertyName (i)).second)
+                return true;
+
+        return std::any_of (tree.begin(), tree.end(), [] (const juce::ValueTree& child) { return repeatsAProperty (child); });
+    }
 } // namespace
 
 void keepParameterValuesFinite (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
@@ -83,12 +100,12 @@ void write (SharedStateTree& stateTree, const juce::AudioProcessorValueTreeState
 juce::ValueTree read (const void* data, int sizeInBytes, const juce::Identifier& expectedType,
                       const juce::AudioProcessorValueTreeState& parameters)
 {
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    const auto xml = parseXmlBlob (data, sizeInBytes);
     if (xml == nullptr)
         return {};
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid() || ! tree.hasType (expectedType))
+    if (! tree.isValid() || ! tree.hasType (expectedType) || repeatsAProperty (tree))
         return {};
 
     keepParameterValuesFinite (tree, parameters);

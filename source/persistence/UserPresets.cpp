@@ -10,6 +10,7 @@
 #endif
 
 #include "DataFolder.h"
+#include "SafeXml.h"
 #include "engine/ScopedFlag.h"
 
 namespace quenmara
@@ -122,7 +123,7 @@ bool UserPresets::save (const juce::String& name, juce::String& error)
 
 bool UserPresets::load (const juce::File& file, juce::String& error)
 {
-    const auto root = juce::parseXML (file);
+    const auto root = parseXmlText (file.loadFileAsString());
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (presetTag))
     {
         error = "This is not a Quenmara preset:\n" + file.getFileName();

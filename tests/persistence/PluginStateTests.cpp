@@ -37,16 +37,18 @@ juce::MemoryBlock blobFromXmlText (const juce::String& xmlText)
     return block;
 }
 
-// The blob layout with any text in it: magic number, length, text, terminating zero.
-juce::MemoryBlock blobWithText (const juce::String& text)
+// The blob layout with any bytes in it: magic number, length, text, terminating zero.
+juce::MemoryBlock blobWithBytes (const std::string& bytes)
 {
     juce::MemoryOutputStream out;
     out.writeInt (0x21324356);
-    out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()) + 1);
-    out << text;
+    out.writeInt (static_cast<int> (bytes.size()) + 1);
+    out.write (bytes.data(), bytes.size());
     out.writeByte (0);
     return out.getMemoryBlock();
 }
+
+juce::MemoryBlock blobWithText (const juce::String& text) { return blobWithBytes (text.toStdString()); }
 
 
 
@@ -228,6 +230,12 @@ TEST (PluginState, AnythingButAStateOfOursChangesNothing)
         { "wrong magic number", wrongMagic },
         { "another type", blobFromXmlText (R"(<OTHERPLUGIN><PARAM id="mix" value="0.1"/></OTHERPLUGIN>)") },
         { "not XML", blobWithText ("this is <not xml") },
+        // What JUCE's XML parser cannot survive: it reads past the end after a byte that
+        // is not UTF-8, and never returns from an instruction inside an element before text.
+        { "not UTF-8", blobWithBytes ("<PARAMETERS><PARAM id=\"mix\" value=\"0.1\"/></PARAMETERS>\xff") },
+        { "instruction before text", blobWithText (R"(<PARAMETERS><?x?>y<PARAM id="mix" value="0.1"/></PARAMETERS>)") },
+        // Not well-formed either; the parameter would take one value and the next save the other.
+        { "attribute given twice", blobWithText (R"(<PARAMETERS><PARAM id="mix" value="0.1" value="0.2"/></PARAMETERS>)") },
     };
 
     const auto before = parameterValues (processor);

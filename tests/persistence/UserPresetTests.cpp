@@ -289,6 +289,8 @@ TEST (UserPresets, LoadRefusesWhatIsNotAPresetAndChangesNothing)
         { "broken.qmpreset", "<QuenmaraPreset><PARAM id=\"mix\" value=\"0.1\"" },
         { "other.qmpreset", R"(<SomeoneElsesPreset><PARAM id="mix" value="0.1"/></SomeoneElsesPreset>)" },
         { "text.qmpreset", "mix = 0.1" },
+        // JUCE's XML parser never returns from an instruction inside an element before text.
+        { "instruction.qmpreset", R"(<QuenmaraPreset><?x?>y<PARAM id="mix" value="0.1"/></QuenmaraPreset>)" },
     };
 
     for (const auto& [fileName, content] : cases)
