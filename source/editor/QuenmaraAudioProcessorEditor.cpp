@@ -105,13 +105,13 @@ juce::Rectangle<float> insetClamped (juce::Rectangle<float> r, float by)
 //==============================================================================
 QuenmaraAudioProcessorEditor::QuenmaraAudioProcessorEditor (QuenmaraAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p),
+      audioProcessor (p),
       skinImage (juce::ImageCache::getFromMemory (BinaryData::QuenmaraSkin_png, BinaryData::QuenmaraSkin_pngSize)),
       tooltipWindow (this, tooltipDelayMs)
 {
     // Read before the limits are set: setting them resizes this still empty editor to
     // the minimum at once, and resized() stores that size in the plug-in state.
-    const auto openingSize = quenmara::getOpeningEditorSize (processor.getSavedEditorWidth());
+    const auto openingSize = quenmara::getOpeningEditorSize (audioProcessor.getSavedEditorWidth());
 
     setOpaque (true);
     setLookAndFeel (&editorLookAndFeel);
@@ -160,11 +160,11 @@ QuenmaraAudioProcessorEditor::QuenmaraAudioProcessorEditor (QuenmaraAudioProcess
 
     auto attachButton = [this] (juce::Button& button, const char* id)
     {
-        buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.apvts, id, button));
+        buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (audioProcessor.apvts, id, button));
     };
     auto attachComboBox = [this] (juce::ComboBox& box, const char* id)
     {
-        comboBoxAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.apvts, id, box));
+        comboBoxAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (audioProcessor.apvts, id, box));
     };
 
     attachButton (delayActiveButton, Ids::delayEnabled);
@@ -174,12 +174,12 @@ QuenmaraAudioProcessorEditor::QuenmaraAudioProcessorEditor (QuenmaraAudioProcess
     cardDisplay.onClick = [this] { drawCard(); };
     previousCardButton.onClick = [this]
     {
-        processor.deck.stepBack();
+        audioProcessor.deck.stepBack();
         updateSortilDisplay (true);
     };
     nextCardButton.onClick = [this]
     {
-        processor.deck.stepForward();
+        audioProcessor.deck.stepForward();
         updateSortilDisplay (true);
     };
     reloadDeckButton.onClick = [this] { reloadEditableDeck(); };
@@ -328,7 +328,7 @@ QuenmaraAudioProcessorEditor::~QuenmaraAudioProcessorEditor()
     stopTimer();
 
     const auto size = quenmara::clampEditorSize (getWidth(), getHeight());
-    processor.setSavedEditorSize (size.width, size.height);
+    audioProcessor.setSavedEditorSize (size.width, size.height);
     quenmara::rememberEditorSize (size);
 
     tooltipWindow.setLookAndFeel (nullptr);
@@ -344,9 +344,9 @@ void QuenmaraAudioProcessorEditor::styleRotary (GlowSlider& knob, const char* pa
     knob.setTextBoxStyle (large ? juce::Slider::NoTextBox : juce::Slider::TextBoxBelow, false, 78, 19);
     knob.artScale = large ? 40.0f / 53.0f : 1.0f;
 
-    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.apvts, parameterId, knob));
+    sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.apvts, parameterId, knob));
 
-    if (auto* parameter = processor.apvts.getParameter (parameterId))
+    if (auto* parameter = audioProcessor.apvts.getParameter (parameterId))
         knob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
 
     if (large)
@@ -391,7 +391,7 @@ juce::Rectangle<int> QuenmaraAudioProcessorEditor::underlineBounds (skin::Area p
 
 void QuenmaraAudioProcessorEditor::resized()
 {
-    processor.setSavedEditorSize (getWidth(), getHeight());
+    audioProcessor.setSavedEditorSize (getWidth(), getHeight());
     skinRescaleCountdown = skinRescaleDelayTicks;
 
     const std::pair<juce::Component*, skin::Area> layout[] {
@@ -443,13 +443,13 @@ void QuenmaraAudioProcessorEditor::resized()
 //==============================================================================
 void QuenmaraAudioProcessorEditor::updateSortilDisplay (bool animate)
 {
-    shownCardId = processor.getCurrentSortilId();
-    const auto text = processor.deck.getCurrentText();
+    shownCardId = audioProcessor.getCurrentSortilId();
+    const auto text = audioProcessor.deck.getCurrentText();
     cardDisplay.setCard (text, shownCardId, animate);
     cardDisplay.setDescription (text);
 
-    previousCardButton.setEnabled (processor.deck.canStepBack());
-    nextCardButton.setEnabled (processor.deck.canStepForward());
+    previousCardButton.setEnabled (audioProcessor.deck.canStepBack());
+    nextCardButton.setEnabled (audioProcessor.deck.canStepForward());
 }
 
 void QuenmaraAudioProcessorEditor::updatePageVisibility()
@@ -510,17 +510,17 @@ void QuenmaraAudioProcessorEditor::timerCallback()
     }
 
     // A card drawn or restored elsewhere (a state restore, another view).
-    if (processor.getCurrentSortilId() != shownCardId)
+    if (audioProcessor.getCurrentSortilId() != shownCardId)
     {
         updateSortilDisplay (true);
     }
     else
     {
-        previousCardButton.setEnabled (processor.deck.canStepBack());
-        nextCardButton.setEnabled (processor.deck.canStepForward());
+        previousCardButton.setEnabled (audioProcessor.deck.canStepBack());
+        nextCardButton.setEnabled (audioProcessor.deck.canStepForward());
     }
 
-    const auto place = processor.deck.getHistoryPlace();
+    const auto place = audioProcessor.deck.getHistoryPlace();
     if (place.index != shownHistoryIndex || place.size != shownHistorySize)
     {
         shownHistoryIndex = place.index;
@@ -534,7 +534,7 @@ void QuenmaraAudioProcessorEditor::timerCallback()
         updateDelayVisibility (false);
 
     // Rebuilding the list under an open menu would pull it from under the user.
-    if (processor.getCurrentPresetName() != shownPresetName && ! presetBox.isPopupActive())
+    if (audioProcessor.getCurrentPresetName() != shownPresetName && ! presetBox.isPopupActive())
         refreshPresetList();
 }
 
@@ -542,12 +542,12 @@ void QuenmaraAudioProcessorEditor::reloadChangedDeckFile()
 {
     // The new time is recorded before the file is read: a version that fails to load
     // (caught half-written, or broken) is not tried again until it changes once more.
-    const auto file = processor.deck.takeChangedSource();
+    const auto file = audioProcessor.deck.takeChangedSource();
     if (file == juce::File())
         return;
 
     juce::String error;
-    if (processor.deck.loadJsonText (file.loadFileAsString(), error, true))
+    if (audioProcessor.deck.loadJsonText (file.loadFileAsString(), error, true))
         updateSortilDisplay (true);
 }
 
@@ -560,7 +560,7 @@ void QuenmaraAudioProcessorEditor::showAboutBox()
 void QuenmaraAudioProcessorEditor::drawCard()
 {
     // With INVOKE on FATE steps on as well, even when the deck had nothing to draw.
-    processor.drawNextSortil();
+    audioProcessor.drawNextSortil();
     updateSortilDisplay (true);
 }
 
@@ -601,8 +601,8 @@ void QuenmaraAudioProcessorEditor::syncLinkedControlsFromLeft()
 //==============================================================================
 void QuenmaraAudioProcessorEditor::refreshPresetList()
 {
-    presetFiles = processor.getUserPresets();
-    shownPresetName = processor.getCurrentPresetName();
+    presetFiles = audioProcessor.getUserPresets();
+    shownPresetName = audioProcessor.getCurrentPresetName();
 
     presetBox.clear (juce::dontSendNotification);
     presetBox.addItem ("INIT  (default settings)", initPresetId);
@@ -653,19 +653,19 @@ void QuenmaraAudioProcessorEditor::presetChosen (int itemId)
 {
     if (itemId == showPresetsFolderId)
     {
-        const auto folder = processor.getUserPresetDirectory();
+        const auto folder = audioProcessor.getUserPresetDirectory();
         folder.createDirectory();
         quenmara::editor::revealToUser (folder);
     }
     else if (itemId == initPresetId)
     {
         // Every parameter to its default as host gestures; FATE is not rolled.
-        processor.resetToDefaults();
+        audioProcessor.resetToDefaults();
     }
     else if (const auto index = itemId - firstPresetId; juce::isPositiveAndBelow (index, presetFiles.size()))
     {
         juce::String error;
-        if (! processor.loadUserPreset (presetFiles[index], error))
+        if (! audioProcessor.loadUserPreset (presetFiles[index], error))
             showDeckError (error);
     }
 
@@ -674,11 +674,11 @@ void QuenmaraAudioProcessorEditor::presetChosen (int itemId)
 
 void QuenmaraAudioProcessorEditor::loadPresetAtOffset (int offset)
 {
-    presetFiles = processor.getUserPresets();
+    presetFiles = audioProcessor.getUserPresets();
     if (presetFiles.isEmpty())
         return;
 
-    const auto currentName = processor.getCurrentPresetName();
+    const auto currentName = audioProcessor.getCurrentPresetName();
     int current = -1;
     for (int i = 0; i < presetFiles.size() && current < 0; ++i)
         if (presetFiles.getReference (i).getFileNameWithoutExtension() == currentName)
@@ -688,7 +688,7 @@ void QuenmaraAudioProcessorEditor::loadPresetAtOffset (int offset)
     const auto index = current < 0 ? (offset < 1 ? n - 1 : 0) : ((current + offset) % n + n) % n;
 
     juce::String error;
-    if (! processor.loadUserPreset (presetFiles[index], error))
+    if (! audioProcessor.loadUserPreset (presetFiles[index], error))
         showDeckError (error);
 
     refreshPresetList();
@@ -696,7 +696,7 @@ void QuenmaraAudioProcessorEditor::loadPresetAtOffset (int offset)
 
 void QuenmaraAudioProcessorEditor::savePreset (bool saveAs)
 {
-    const auto current = processor.getCurrentPresetName();
+    const auto current = audioProcessor.getCurrentPresetName();
 
     if (! saveAs && current.isNotEmpty())
     {
@@ -705,7 +705,7 @@ void QuenmaraAudioProcessorEditor::savePreset (bool saveAs)
             if (file.getFileNameWithoutExtension() == current && file.existsAsFile())
             {
                 juce::String error;
-                if (! processor.saveUserPreset (current, error))
+                if (! audioProcessor.saveUserPreset (current, error))
                     showDeckError (error);
                 refreshPresetList();
                 return;
@@ -735,19 +735,19 @@ void QuenmaraAudioProcessorEditor::askPresetNameAndSave (const juce::String& ini
 
 void QuenmaraAudioProcessorEditor::savePresetNamed (const juce::String& typedName)
 {
-    const auto name = processor.sanitisePresetName (typedName);
+    const auto name = audioProcessor.sanitisePresetName (typedName);
     if (name.isEmpty())
         return;
 
     auto save = [this, name]
     {
         juce::String error;
-        if (! processor.saveUserPreset (name, error))
+        if (! audioProcessor.saveUserPreset (name, error))
             showDeckError (error);
         refreshPresetList();
     };
 
-    if (! quenmara::childFileNamed (processor.getUserPresetDirectory(), name + ".qmpreset").existsAsFile())
+    if (! quenmara::childFileNamed (audioProcessor.getUserPresetDirectory(), name + ".qmpreset").existsAsFile())
     {
         save();
         return;
@@ -766,7 +766,7 @@ void QuenmaraAudioProcessorEditor::savePresetNamed (const juce::String& typedNam
                             return;
 
                         juce::String error;
-                        if (! safeThis->processor.saveUserPreset (name, error))
+                        if (! safeThis->audioProcessor.saveUserPreset (name, error))
                             safeThis->showDeckError (error);
                         safeThis->refreshPresetList();
                     });
@@ -774,7 +774,7 @@ void QuenmaraAudioProcessorEditor::savePresetNamed (const juce::String& typedNam
 
 void QuenmaraAudioProcessorEditor::deleteCurrentPreset()
 {
-    const auto current = processor.getCurrentPresetName();
+    const auto current = audioProcessor.getCurrentPresetName();
     juce::File file;
     for (const auto& f : presetFiles)
         if (f.getFileNameWithoutExtension() == current)
@@ -801,7 +801,7 @@ void QuenmaraAudioProcessorEditor::deleteCurrentPreset()
                         // Only ever a preset of the preset folder, moved to the trash;
                         // nothing is deleted outright.
                         juce::String error;
-                        if (! safeThis->processor.deleteUserPreset (file, error))
+                        if (! safeThis->audioProcessor.deleteUserPreset (file, error))
                             safeThis->showDeckError ("Could not delete the preset:\n" + file.getFullPathName());
                         safeThis->refreshPresetList();
                     });
@@ -825,7 +825,7 @@ void QuenmaraAudioProcessorEditor::reloadEditableDeck()
     juce::String error;
     bool ok = false;
     if (userFile.existsAsFile())
-        ok = processor.deck.loadFromFile (userFile, error, true, false);
+        ok = audioProcessor.deck.loadFromFile (userFile, error, true, false);
     else
         error = "The user ideas JSON file does not exist.";
 
@@ -838,14 +838,14 @@ void QuenmaraAudioProcessorEditor::reloadEditableDeck()
 void QuenmaraAudioProcessorEditor::openDeckBuilder()
 {
     juce::String error;
-    if (! processor.openDeckBuilder (error))
+    if (! audioProcessor.openDeckBuilder (error))
         showDeckError (error);
 }
 
 juce::PopupMenu QuenmaraAudioProcessorEditor::createEditDeckMenu() const
 {
     juce::PopupMenu menu;
-    menu.addSectionHeader (processor.deck.getSource().isCustom ? "Custom deck active" : "Editable deck active");
+    menu.addSectionHeader (audioProcessor.deck.getSource().isCustom ? "Custom deck active" : "Editable deck active");
     menu.addItem (DeckMenu::openDeckBuilder, "Open Deck Builder");
     menu.addItem (DeckMenu::showDeckFile, "Show deck file");
     menu.addItem (DeckMenu::showDeckBuilderFolder, "Show Deck Builder folder");
@@ -950,7 +950,7 @@ bool QuenmaraAudioProcessorEditor::importDeck (const juce::File& file, juce::Str
 
     // Any extension will do: the content decides.
     const auto text = file.loadFileAsString();
-    if (! processor.deck.loadJsonText (text, error, false))
+    if (! audioProcessor.deck.loadJsonText (text, error, false))
         return false;
 
     const auto userFile = SortilDeck::getUserIdeasFile();
@@ -977,7 +977,7 @@ bool QuenmaraAudioProcessorEditor::importDeck (const juce::File& file, juce::Str
         return false;
     }
 
-    processor.deck.adoptSource (userFile, false);
+    audioProcessor.deck.adoptSource (userFile, false);
     return true;
 }
 
@@ -995,7 +995,7 @@ bool QuenmaraAudioProcessorEditor::loadCustomDeck (const juce::File& file, juce:
         return false;
     }
 
-    return processor.deck.loadFromFile (file, error, false, true);
+    return audioProcessor.deck.loadFromFile (file, error, false, true);
 }
 
 void QuenmaraAudioProcessorEditor::rebuildScaledSkin()

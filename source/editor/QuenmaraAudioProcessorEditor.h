@@ -94,7 +94,7 @@ private:
     std::vector<GlowSlider*> knobs();
 
     //==============================================================================
-    QuenmaraAudioProcessor& processor;
+    QuenmaraAudioProcessor& audioProcessor;
     QuenmaraLookAndFeel editorLookAndFeel;
 
     juce::Image skinImage;
