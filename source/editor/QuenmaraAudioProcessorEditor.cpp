@@ -753,23 +753,14 @@ void QuenmaraAudioProcessorEditor::savePresetNamed (const juce::String& typedNam
         return;
     }
 
-    showMessageBox (juce::MessageBoxOptions()
-                        .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                        .withTitle ("Replace preset?")
-                        .withMessage ("A preset called \"" + name + "\" already exists. Replace it?")
-                        .withButton ("Replace")
-                        .withButton ("Cancel")
-                        .withAssociatedComponent (this),
-                    [safeThis = SafePointer (this), name] (int result)
-                    {
-                        if (safeThis == nullptr || result != 1)
-                            return;
-
-                        juce::String error;
-                        if (! safeThis->audioProcessor.saveUserPreset (name, error))
-                            safeThis->showDeckError (error);
-                        safeThis->refreshPresetList();
-                    });
+    askToConfirm ("Replace preset?", "A preset called \"" + name + "\" already exists. Replace it?", "Replace",
+                  [name] (QuenmaraAudioProcessorEditor& editor)
+                  {
+                      juce::String error;
+                      if (! editor.audioProcessor.saveUserPreset (name, error))
+                          editor.showDeckError (error);
+                      editor.refreshPresetList();
+                  });
 }
 
 void QuenmaraAudioProcessorEditor::deleteCurrentPreset()
@@ -786,24 +777,34 @@ void QuenmaraAudioProcessorEditor::deleteCurrentPreset()
     if (current.isEmpty() || ! file.existsAsFile())
         return;
 
+    askToConfirm ("Delete preset?", "Move \"" + file.getFileNameWithoutExtension() + "\" to the trash?", "Delete",
+                  [file] (QuenmaraAudioProcessorEditor& editor)
+                  {
+                      // Only ever a preset of the preset folder, moved to the trash;
+                      // nothing is deleted outright.
+                      juce::String error;
+                      if (! editor.audioProcessor.deleteUserPreset (file, error))
+                          editor.showDeckError ("Could not delete the preset:\n" + file.getFullPathName());
+                      editor.refreshPresetList();
+                  });
+}
+
+void QuenmaraAudioProcessorEditor::askToConfirm (const juce::String& title, const juce::String& question,
+                                                 const juce::String& actionButton,
+                                                 std::function<void (QuenmaraAudioProcessorEditor&)> onConfirmed)
+{
+    // The answer may come after the editor has closed; then it does nothing.
     showMessageBox (juce::MessageBoxOptions()
                         .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                        .withTitle ("Delete preset?")
-                        .withMessage ("Move \"" + file.getFileNameWithoutExtension() + "\" to the trash?")
-                        .withButton ("Delete")
+                        .withTitle (title)
+                        .withMessage (question)
+                        .withButton (actionButton)
                         .withButton ("Cancel")
                         .withAssociatedComponent (this),
-                    [safeThis = SafePointer (this), file] (int result)
+                    [safeThis = SafePointer (this), onConfirmed = std::move (onConfirmed)] (int result)
                     {
-                        if (safeThis == nullptr || result != 1)
-                            return;
-
-                        // Only ever a preset of the preset folder, moved to the trash;
-                        // nothing is deleted outright.
-                        juce::String error;
-                        if (! safeThis->audioProcessor.deleteUserPreset (file, error))
-                            safeThis->showDeckError ("Could not delete the preset:\n" + file.getFullPathName());
-                        safeThis->refreshPresetList();
+                        if (safeThis != nullptr && result == 1)
+                            onConfirmed (*safeThis);
                     });
 }
 

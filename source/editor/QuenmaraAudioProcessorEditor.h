@@ -67,6 +67,10 @@ private:
     void askPresetNameAndSave (const juce::String& initialName);
     void savePresetNamed (const juce::String& typedName);
     void deleteCurrentPreset();
+    // A question with the action's button and "Cancel"; `onConfirmed` runs only on the
+    // action, and only while this editor still exists.
+    void askToConfirm (const juce::String& title, const juce::String& question, const juce::String& actionButton,
+                       std::function<void (QuenmaraAudioProcessorEditor&)> onConfirmed);
     void showDeckError (const juce::String& message);
 
     // The deck buttons.

@@ -158,7 +158,7 @@ juce::AttributedString tooltipText (const juce::String& text, juce::Justificatio
 //==============================================================================
 QuenmaraLookAndFeel::QuenmaraLookAndFeel()
 {
-    const std::pair<int, juce::uint32> colours[] {
+    const std::pair<int, juce::uint32> colourTable[] {
         { juce::Slider::textBoxTextColourId, Palette::paleGold },
         { juce::Slider::textBoxBackgroundColourId, 0x00000000 },
         { juce::Slider::textBoxOutlineColourId, 0x00000000 },
@@ -189,7 +189,7 @@ QuenmaraLookAndFeel::QuenmaraLookAndFeel()
         { juce::AlertWindow::outlineColourId, Palette::darkBronze },
     };
 
-    for (const auto& [id, argb] : colours)
+    for (const auto& [id, argb] : colourTable)
         setColour (id, juce::Colour (argb));
 }
 
