@@ -3,7 +3,10 @@
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+# Where ccache is installed, rebuilds and second checkouts reuse what was compiled
+# (JUCE above all); CI's fresh machine has none and builds as before.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 STANDALONE = $(BUILD_DIR)/Quenmara_artefacts/Release/Standalone/Quenmara
 VST3_BUNDLE = $(BUILD_DIR)/Quenmara_artefacts/Release/VST3/Quenmara.vst3
 LV2_BUNDLE = $(BUILD_DIR)/Quenmara_artefacts/Release/LV2/Quenmara.lv2

@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include "EngineHarness.h"
-#include "engine/FastTanh.h"
-#include "engine/HissSource.h"
+#include "dsp/FastTanh.h"
+#include "dsp/HissSource.h"
 
 namespace
 {

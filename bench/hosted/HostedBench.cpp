@@ -16,7 +16,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "TemporaryHome.h"
-#include "engine/StereoDelayEngine.h"
+#include "dsp/StereoDelayEngine.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "KnobText.h"
 #include "RecallDots.h"
 #include "deckbuilder/DeckBuilder.h"
-#include "engine/Parameters.h"
+#include "plugin/Parameters.h"
 #include "persistence/DataFolder.h"
 #include "persistence/EditorSettings.h"
 

@@ -7,7 +7,7 @@
 
 #include "PresetComboBox.h"
 #include "SkinLayout.h"
-#include "engine/QuenmaraAudioProcessor.h"
+#include "plugin/QuenmaraAudioProcessor.h"
 #include "style/GlowSlider.h"
 #include "style/QuenmaraLogoComponent.h"
 #include "style/QuenmaraLookAndFeel.h"

@@ -11,7 +11,7 @@
 
 #include "DataFolder.h"
 #include "SafeXml.h"
-#include "engine/ScopedFlag.h"
+#include "plugin/ScopedFlag.h"
 
 namespace quenmara
 {

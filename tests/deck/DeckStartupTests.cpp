@@ -3,7 +3,7 @@
 #include "BinaryData.h"
 #include "DeckTestHelpers.h"
 #include "ProcessorHarness.h"
-#include "engine/QuenmaraAudioProcessor.h"
+#include "plugin/QuenmaraAudioProcessor.h"
 
 using namespace quenmara::test;
 

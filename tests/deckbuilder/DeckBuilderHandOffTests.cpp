@@ -3,7 +3,7 @@
 #include "BinaryData.h"
 #include "TestSupport.h"
 #include "deckbuilder/DeckBuilder.h"
-#include "engine/QuenmaraAudioProcessor.h"
+#include "plugin/QuenmaraAudioProcessor.h"
 #include "persistence/DataFolder.h"
 
 namespace

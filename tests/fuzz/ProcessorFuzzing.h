@@ -7,8 +7,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "FuzzSupport.h"
-#include "engine/QuenmaraAudioProcessor.h"
-#include "engine/ScopedFlag.h"
+#include "plugin/QuenmaraAudioProcessor.h"
+#include "plugin/ScopedFlag.h"
 
 // For the harnesses that drive a whole processor: one instance per process (building one
 // per input would spend the run loading decks), put back into the same starting state

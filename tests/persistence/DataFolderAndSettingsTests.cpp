@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "engine/QuenmaraAudioProcessor.h"
+#include "plugin/QuenmaraAudioProcessor.h"
 #include "persistence/DataFolder.h"
 #include "persistence/EditorSettings.h"
 

@@ -13,7 +13,7 @@
 #include "DiskFaults.h"
 #include "ProcessorHarness.h"
 #include "deckbuilder/DeckBuilder.h"
-#include "engine/QuenmaraAudioProcessor.h"
+#include "plugin/QuenmaraAudioProcessor.h"
 #include "persistence/DataFolder.h"
 #include "persistence/EditorSettings.h"
 

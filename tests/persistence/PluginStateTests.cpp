@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ProcessorHarness.h"
-#include "engine/QuenmaraAudioProcessor.h"
+#include "plugin/QuenmaraAudioProcessor.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ProcessorHarness.h"
-#include "engine/QuenmaraAudioProcessor.h"
+#include "plugin/QuenmaraAudioProcessor.h"
 
 namespace
 {

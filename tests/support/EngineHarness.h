@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cmath>
+#include <cstring>
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "engine/StereoDelayEngine.h"
+#include "dsp/StereoDelayEngine.h"
 
 namespace quenmara::test
 {
@@ -45,6 +48,27 @@ struct EngineRun
     dsp::StereoDelayEngine engine;
     dsp::DelaySettings settings;
 };
+
+// The index of the loudest sample of one channel, from a given one on.
+inline int loudestSample (const juce::AudioBuffer<float>& buffer, int channel, int from = 1)
+{
+    int best = from;
+    for (int i = from; i < buffer.getNumSamples(); ++i)
+        if (std::abs (buffer.getSample (channel, i)) > std::abs (buffer.getSample (channel, best)))
+            best = i;
+    return best;
+}
+
+inline float peakBetween (const juce::AudioBuffer<float>& buffer, int channel, int from, int to)
+{
+    return buffer.getMagnitude (channel, from, to - from);
+}
+
+inline bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channel)
+{
+    return std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel),
+                        static_cast<size_t> (a.getNumSamples()) * sizeof (float)) == 0;
+}
 
 // Delay wide open and no feedback, so an impulse comes back as one clean echo per channel.
 inline dsp::DelaySettings openDelay()

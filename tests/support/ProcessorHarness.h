@@ -5,7 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "engine/QuenmaraAudioProcessor.h"
+#include "plugin/QuenmaraAudioProcessor.h"
 #include "TestSupport.h"
 
 namespace quenmara::test

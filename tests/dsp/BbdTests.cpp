@@ -6,7 +6,7 @@
 #include "EngineHarness.h"
 #include "ProcessorHarness.h"
 #include "ReferenceStereoDelay.h"
-#include "engine/DspHelpers.h"
+#include "dsp/DspHelpers.h"
 
 using namespace quenmara;
 using namespace quenmara::test;

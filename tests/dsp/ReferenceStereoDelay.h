@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Parameters.h"
-#include "engine/StereoDelayEngine.h"
+#include "dsp/DelayConstants.h"
+#include "dsp/StereoDelayEngine.h"
 
 namespace quenmara::test
 {

@@ -8,7 +8,7 @@
 #if QUENMARA_SSE2
  #include <emmintrin.h>
 #endif
-#include "Parameters.h"
+#include "DelayConstants.h"
 
 namespace quenmara::dsp
 {

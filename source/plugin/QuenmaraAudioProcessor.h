@@ -6,7 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "Parameters.h"
-#include "StereoDelayEngine.h"
+#include "dsp/StereoDelayEngine.h"
 #include "deck/SortilDeck.h"
 #include "persistence/SharedStateTree.h"
 #include "persistence/UserPresets.h"

@@ -1,6 +1,6 @@
 #include "QuenmaraAudioProcessor.h"
 
-#include "FateRoll.h"
+#include "dsp/FateRoll.h"
 #include "ScopedFlag.h"
 #include "deckbuilder/DeckBuilder.h"
 #include "editor/QuenmaraAudioProcessorEditor.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Parameters.h"
+#include "DelayConstants.h"
 
 namespace quenmara::fate
 {
