@@ -7,6 +7,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # (JUCE above all); CI's fresh machine has none and builds as before.
 CCACHE := $(shell command -v ccache 2>/dev/null)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Builds run with a home of their own (below), so the cache is named here, in the real
+# home; paths are hashed relative to the checkout, so every checkout shares it.
+ifneq ($(CCACHE),)
+export CCACHE_DIR ?= $(HOME)/.cache/ccache
+export CCACHE_BASEDIR ?= $(CURDIR)
+endif
 STANDALONE = $(BUILD_DIR)/Quenmara_artefacts/Release/Standalone/Quenmara
 VST3_BUNDLE = $(BUILD_DIR)/Quenmara_artefacts/Release/VST3/Quenmara.vst3
 LV2_BUNDLE = $(BUILD_DIR)/Quenmara_artefacts/Release/LV2/Quenmara.lv2
