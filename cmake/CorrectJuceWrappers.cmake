@@ -3,8 +3,9 @@
 #
 #   cmake -D WRAPPER=VST3|LV2 -D JUCE_MODULES=<JUCE's modules folder> -D OUTPUT=<file> -P CorrectJuceWrappers.cmake
 #
-# The copies are JUCE's files with the edits below and nothing else, made at build time
-# from the JUCE the build uses, so they never drift from it unnoticed.
+# The copies are JUCE's files with the edits below and nothing else (CMake reads JUCE's
+# CRLF line ends as plain ones), made at build time from the JUCE the build uses, so
+# they never drift from it unnoticed.
 #
 # VST3: juce_audio_processors/format_types/juce_VST3Common.h
 # - setUpInputChannels copies each input bus's channel mapping, which holds a std::vector,
@@ -15,9 +16,9 @@
 # - The wrapper tells the host a parameter's value (a patch:Set on its output) only when
 #   the value changes while it runs. A host that asks with patch:Get (Ardour does, when
 #   it adds the plug-in) gets no answer, and one that comes up with its own idea of the
-#   values (Ardour's is 0) keeps it. The wrapper now announces every value after it is
-#   instantiated, after a state or program is restored, and when a host sends a
-#   patch:Get for the plug-in.
+#   values keeps it. The wrapper now announces every value, as if each had just changed,
+#   after it is instantiated, after a state or program is restored, and when a host
+#   sends a patch:Get for the plug-in.
 # - A value the host sets is not echoed back, which the wrapper arranges with a plain
 #   flag raised on the audio thread while it applies the value; a change the plug-in
 #   makes on its message thread at that moment (a FATE roll) was dropped with the echo,
@@ -74,23 +75,33 @@ elseif(WRAPPER STREQUAL "LV2")
     std::atomic<Thread::ThreadID> hostWriter { nullptr };
 ]==] "the flag that marks the host's own writes")
 
-    # --- every parameter, for an announcement of them all --------------------------------
+    # --- every value, announced as if each had just changed --------------------------------
     replace_once(text [==[
 private:
     void audioProcessorParameterChanged (AudioProcessor*, int parameterIndex, float value) override
 ]==] [==[
-    template <typename Callback>
-    void forEachParameter (Callback&& callback)
+    // The next run tells the host every value. Lock-free, so the audio thread may ask.
+    void announceAll()
     {
         for (size_t index = 0; index < indexToUridMap.size(); ++index)
-            callback (*legacyParameters.getParamForIndex ((int) index), indexToUridMap[index]);
+            stateCache.setValueAndBits (index, legacyParameters.getParamForIndex ((int) index)->getValue(), newClientValue);
     }
 
 private:
     void audioProcessorParameterChanged (AudioProcessor*, int parameterIndex, float value) override
 ]==] "the parameter storage's private part")
 
-    # --- a host's patch:Get ---------------------------------------------------------------
+    # --- when: after instantiation, on a host's patch:Get, after restores -------------------
+    replace_once(text [==[
+        processor->setPlayHead (&playHead);
+        prepare (sampleRate, (int) maxBlockSize);
+    }
+]==] [==[
+        processor->setPlayHead (&playHead);
+        prepare (sampleRate, (int) maxBlockSize);
+        parameters.announceAll();
+    }
+]==] "the instance's constructor")
     replace_once(text [==[
             patchSetHelper.processPatchSet (event, Callback { *this });
 
@@ -99,79 +110,22 @@ private:
             patchSetHelper.processPatchSet (event, Callback { *this });
 
             if (isPatchGetForThisPlugin (event))
-                shouldAnnounceAllParameters = true;
+                parameters.announceAll();
 
             playHead.readNewInfo (event);
 ]==] "the input events of a run")
-
-    # --- the announcement, written with the changed values ----------------------------
-    replace_once(text [==[
-        parameters.forEachChangedParameter ([&] (const AudioProcessorParameter& param,
-]==] [==[
-        const auto announceAll = shouldAnnounceAllParameters.exchange (false);
-
-        parameters.forEachChangedParameter ([&] (const AudioProcessorParameter& param,
-]==] "the start of the changed parameters")
-    replace_once(text [==[
-            if (options.parameterValue)
-            {
-                lv2_atom_forge_frame_time (forge, 0);
-
-                lv2_shared::ObjectFrame object { forge, (uint32_t) 0, patchSetHelper.mLV2_PATCH__Set };
-
-                lv2_atom_forge_key (forge, patchSetHelper.mLV2_PATCH__property);
-                lv2_atom_forge_urid (forge, paramUrid);
-
-                lv2_atom_forge_key (forge, patchSetHelper.mLV2_PATCH__value);
-                lv2_atom_forge_float (forge, [&]
-                {
-                    if (auto* rangedParam = dynamic_cast<const RangedAudioParameter*> (&param))
-                        return rangedParam->convertFrom0to1 (rangedParam->getValue());
-
-                    return param.getValue();
-                }());
-            }
-
-            if (options.gestureEnd)
-                sendTouched (false);
-        });
-]==] [==[
-            if (options.parameterValue && ! announceAll)
-                writePatchSet (forge, param, paramUrid);
-
-            if (options.gestureEnd)
-                sendTouched (false);
-        });
-
-        if (announceAll)
-            parameters.forEachParameter ([&] (const AudioProcessorParameter& param, LV2_URID paramUrid)
-            {
-                writePatchSet (forge, param, paramUrid);
-            });
-]==] "the patch:Set of a changed parameter")
+    replace_once(text
+        "            processor->setCurrentProgram (programIndex);\n"
+        "            processor->setCurrentProgram (programIndex);\n            parameters.announceAll();\n"
+        "the restore of a program")
+    replace_once(text
+        "        processor->setStateInformation (block.getData(), (int) block.getSize());\n"
+        "        processor->setStateInformation (block.getData(), (int) block.getSize());\n        parameters.announceAll();\n"
+        "the restore of a state")
     replace_once(text [==[
     void deactivate() {}
 ]==] [==[
     void deactivate() {}
-
-    void writePatchSet (LV2_Atom_Forge* forge, const AudioProcessorParameter& param, LV2_URID paramUrid)
-    {
-        lv2_atom_forge_frame_time (forge, 0);
-
-        lv2_shared::ObjectFrame object { forge, (uint32_t) 0, patchSetHelper.mLV2_PATCH__Set };
-
-        lv2_atom_forge_key (forge, patchSetHelper.mLV2_PATCH__property);
-        lv2_atom_forge_urid (forge, paramUrid);
-
-        lv2_atom_forge_key (forge, patchSetHelper.mLV2_PATCH__value);
-        lv2_atom_forge_float (forge, [&]
-        {
-            if (auto* rangedParam = dynamic_cast<const RangedAudioParameter*> (&param))
-                return rangedParam->convertFrom0to1 (rangedParam->getValue());
-
-            return param.getValue();
-        }());
-    }
 
     // patch:Get with no subject asks about the plug-in itself; a property named in it is
     // answered along with all the others.
@@ -192,23 +146,6 @@ private:
         return patchSetHelper.isPlugin (subject);
     }
 ]==] "the instance's deactivate")
-
-    # --- when to announce: after instantiation, restores and program changes -------------
-    replace_once(text
-        "    std::atomic<bool> shouldSendStateChange { false };\n"
-        [==[
-    std::atomic<bool> shouldSendStateChange { false };
-    // The first run after instantiation tells the host every value.
-    std::atomic<bool> shouldAnnounceAllParameters { true };
-]==] "the instance's state-change flag")
-    replace_once(text
-        "            processor->setCurrentProgram (programIndex);\n"
-        "            processor->setCurrentProgram (programIndex);\n            shouldAnnounceAllParameters = true;\n"
-        "the restore of a program")
-    replace_once(text
-        "        processor->setStateInformation (block.getData(), (int) block.getSize());\n"
-        "        processor->setStateInformation (block.getData(), (int) block.getSize());\n        shouldAnnounceAllParameters = true;\n"
-        "the restore of a state")
     replace_once(text
         "    X (LV2_PATCH__Set)\n    X (LV2_STATE__StateChanged)\n"
         "    X (LV2_PATCH__Set)\n    X (LV2_STATE__StateChanged)\n    X (LV2_ATOM__Blank)\n    X (LV2_ATOM__Object)\n    X (LV2_PATCH__Get)\n    X (LV2_PATCH__subject)\n"

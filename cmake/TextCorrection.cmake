@@ -10,20 +10,6 @@ function(fail why)
     message(FATAL_ERROR "${CORRECTION_SUBJECT}: ${why}")
 endfunction()
 
-# Replaces `from` with `to` in the variable named `var`, which must hold it exactly once.
-function(replace_once var from to what)
-    string(FIND "${${var}}" "${from}" first)
-    string(FIND "${${var}}" "${from}" last REVERSE)
-    if(first EQUAL -1)
-        fail("${what}: the text JUCE has was not found")
-    endif()
-    if(NOT first EQUAL last)
-        fail("${what}: found more than once")
-    endif()
-    string(REPLACE "${from}" "${to}" result "${${var}}")
-    set(${var} "${result}" PARENT_SCOPE)
-endfunction()
-
 # Replaces every `from` with `to` in the variable named `var`, which must hold it exactly
 # `times` times.
 function(replace_each var from to times what)
@@ -40,10 +26,15 @@ function(replace_each var from to times what)
         string(SUBSTRING "${rest}" ${after} -1 rest)
     endwhile()
     if(NOT found EQUAL times)
-        fail("${what}: found ${found} times, not ${times}")
+        fail("${what}: the text JUCE has was found ${found} times, not ${times}")
     endif()
     string(REPLACE "${from}" "${to}" result "${${var}}")
     set(${var} "${result}" PARENT_SCOPE)
+endfunction()
+
+function(replace_once var from to what)
+    replace_each(${var} "${from}" "${to}" 1 "${what}")
+    set(${var} "${${var}}" PARENT_SCOPE)
 endfunction()
 
 function(write_atomically path text)
