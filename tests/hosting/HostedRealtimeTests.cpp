@@ -5,7 +5,12 @@
 // may lock once, always the same mutex, and never more.
 //
 // Only calls that carry no parameter change are counted: JUCE itself locks to tell a
-// parameter's listeners of a change, in the host and in the plug-in alike.
+// parameter's listeners of a change, in the host and in the plug-in alike. Only locks
+// that the plug-in's library takes are counted: the host's are its own business (JUCE's
+// VST3 hosting locks its MIDI event lists on every call). Allocations are counted
+// whoever makes them, host included.
+
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -102,6 +107,23 @@ private:
     const void* wrapperLock = nullptr;
 };
 
+// An address in the plug-in's own library, which the host has loaded by now.
+const void* addressInPlugin (Format format)
+{
+    const juce::File bundle (format == Format::vst3 ? juce::String (QUENMARA_VST3_BUNDLE)
+                                                    : juce::String (QUENMARA_LV2_FOLDER) + "/Quenmara.lv2");
+    const auto libraries = bundle.findChildFiles (juce::File::findFiles, true, "*.so");
+    if (libraries.size() != 1)
+        return nullptr;
+
+    auto* library = ::dlopen (libraries[0].getFullPathName().toRawUTF8(), RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr)
+        return nullptr;
+    const auto* entry = ::dlsym (library, format == Format::vst3 ? "GetPluginFactory" : "lv2_descriptor");
+    ::dlclose (library);
+    return entry;
+}
+
 void checkProcessCalls (Format format)
 {
     Host host (format);
@@ -109,6 +131,14 @@ void checkProcessCalls (Format format)
     auto instance = host.create (48000.0, blockSize);
     ASSERT_NE (instance, nullptr);
     instance->prepareToPlay (48000.0, blockSize);
+
+    const auto* inPlugin = addressInPlugin (format);
+    ASSERT_NE (inPlugin, nullptr) << "the plug-in's library is not loaded";
+    struct OnlyThePluginsLocks
+    {
+        explicit OnlyThePluginsLocks (const void* inPlugin) { countOnlyLocksTakenBy (inPlugin); }
+        ~OnlyThePluginsLocks() { countOnlyLocksTakenBy (nullptr); }
+    } onlyThePluginsLocks (inPlugin);
 
     AudioThread audio (format, *instance);
     audio.deliver (4); // whatever the plug-in tells the host once it runs

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <thread>
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 #include "ProcessorHarness.h"
@@ -36,6 +38,16 @@ TEST (RealtimeSafety, TheCountersSeeAllocationsAndLocks)
     });
     EXPECT_EQ (threeOnTwo.locks, 3);
     EXPECT_EQ (threeOnTwo.mutexes, 2);
+
+    // Locks told apart by the library that takes them: these are this program's own.
+    const auto lockHere = [&] { const std::lock_guard<std::mutex> lock (mutex); };
+    countOnlyLocksTakenBy (reinterpret_cast<const void*> (&startCountingThisThread));
+    const auto ours = count (lockHere);
+    countOnlyLocksTakenBy (dlsym (RTLD_DEFAULT, "gnu_get_libc_version"));
+    const auto theCLibrarys = count (lockHere);
+    countOnlyLocksTakenBy (nullptr);
+    EXPECT_EQ (ours.locks, 1);
+    EXPECT_EQ (theCLibrarys.locks, 0);
 }
 
 // The audio thread of a host: blocks in every mode and setting, across the off/on

@@ -1,10 +1,13 @@
 #include "RealtimeCounting.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <iterator>
 
 #include <dlfcn.h>
+#include <link.h>
 #include <malloc.h>
 #include <pthread.h>
 
@@ -33,9 +36,19 @@ void noteAllocation() noexcept
         ++counted.allocations;
 }
 
-void noteLock (const void* mutex) noexcept
+// The address range of the library whose locks are counted; empty counts all.
+std::atomic<std::uintptr_t> imageStart { 0 }, imageEnd { 0 };
+
+bool isCountedCaller (const void* caller) noexcept
 {
-    if (! counting)
+    const auto start = imageStart.load (std::memory_order_relaxed);
+    const auto address = reinterpret_cast<std::uintptr_t> (caller);
+    return start == 0 || (address >= start && address < imageEnd.load (std::memory_order_relaxed));
+}
+
+void noteLock (const void* mutex, const void* caller) noexcept
+{
+    if (! counting || ! isCountedCaller (caller))
         return;
 
     ++counted.locks;
@@ -58,6 +71,37 @@ Function realFunction (const char* name) noexcept
 
 namespace quenmara::test
 {
+void countOnlyLocksTakenBy (const void* anyAddressInIt) noexcept
+{
+    struct Search
+    {
+        std::uintptr_t address, start = 0, end = 0;
+    } search { reinterpret_cast<std::uintptr_t> (anyAddressInIt) };
+
+    if (anyAddressInIt != nullptr)
+        dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* data)
+        {
+            auto& s = *static_cast<Search*> (data);
+            std::uintptr_t low = UINTPTR_MAX, high = 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i)
+            {
+                const auto& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD)
+                    continue;
+                low = std::min<std::uintptr_t> (low, info->dlpi_addr + segment.p_vaddr);
+                high = std::max<std::uintptr_t> (high, info->dlpi_addr + segment.p_vaddr + segment.p_memsz);
+            }
+            if (s.address < low || s.address >= high)
+                return 0;
+            s.start = low;
+            s.end = high;
+            return 1;
+        }, &search);
+
+    imageEnd.store (search.end);
+    imageStart.store (search.start);
+}
+
 void startCountingThisThread() noexcept
 {
     counted = {};
@@ -121,14 +165,14 @@ void free (void* memory)
 int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
     static const auto real = realFunction<int (*) (pthread_mutex_t*)> ("pthread_mutex_lock");
-    noteLock (mutex);
+    noteLock (mutex, __builtin_return_address (0));
     return real (mutex);
 }
 
 int pthread_mutex_trylock (pthread_mutex_t* mutex)
 {
     static const auto real = realFunction<int (*) (pthread_mutex_t*)> ("pthread_mutex_trylock");
-    noteLock (mutex);
+    noteLock (mutex, __builtin_return_address (0));
     return real (mutex);
 }
 }

@@ -18,6 +18,12 @@ struct Counted
     const void* firstMutex = nullptr;
 };
 
+// Counts only the locks that code in one loaded library or program takes (the one
+// holding `anyAddressInIt`), where a thread also runs another's code: a host's own
+// locks are not the plug-in's. nullptr counts every lock again. Call it while nothing
+// is being counted.
+void countOnlyLocksTakenBy (const void* anyAddressInIt) noexcept;
+
 // Counting is switched on per thread: only the calling thread is counted.
 void startCountingThisThread() noexcept;
 Counted stopCountingThisThread() noexcept;
