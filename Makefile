@@ -46,10 +46,11 @@ configure: $(BUILD_DIR)/CMakeCache.txt
 build: deps configure
 	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS)
 
-# Loads the built bundles the way a host does; it compiles a JUCE of its own with
-# plug-in hosting switched on, so only `make test` asks for it.
+# Loads the built bundles the way hosts do: through JUCE's hosting, which compiles a
+# JUCE of its own with plug-in hosting switched on, and through lilv; only `make test`
+# asks for them.
 build-hosting: build
-	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraHostingTests
+	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraHostingTests QuenmaraLv2HostTests
 
 # Only what the C++ tests need: quicker while working on one subsystem.
 build-tests: configure

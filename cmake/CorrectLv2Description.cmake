@@ -30,26 +30,8 @@ set(DESCRIPTION "A stereo delay with free or tempo-synced times, ping-pong feedb
 
 cmake_minimum_required(VERSION 3.22)
 
-# Turtle is full of semicolons and brackets, which CMake reads as list syntax: the text
-# is only ever handled as one quoted string, never as a list.
-
-function(fail why)
-    message(FATAL_ERROR "Cannot correct the LV2 description in ${BUNDLE_DIR}: ${why}")
-endfunction()
-
-# Replaces `from` with `to` in the variable named `var`, which must hold it exactly once.
-function(replace_once var from to what)
-    string(FIND "${${var}}" "${from}" first)
-    string(FIND "${${var}}" "${from}" last REVERSE)
-    if(first EQUAL -1)
-        fail("${what}: the text JUCE writes was not found")
-    endif()
-    if(NOT first EQUAL last)
-        fail("${what}: found more than once")
-    endif()
-    string(REPLACE "${from}" "${to}" result "${${var}}")
-    set(${var} "${result}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/TextCorrection.cmake)
+set(CORRECTION_SUBJECT "Cannot correct the LV2 description in ${BUNDLE_DIR}")
 
 function(count_matches out regex text)
     # Only for patterns whose matches hold no semicolon or bracket, so that the list
@@ -124,11 +106,6 @@ function(correct_scale_points var)
     endforeach()
     string(APPEND corrected "${rest}")
     set(${var} "${corrected}" PARENT_SCOPE)
-endfunction()
-
-function(write_atomically path text)
-    file(WRITE "${path}.corrected" "${text}")
-    file(RENAME "${path}.corrected" "${path}")
 endfunction()
 
 if(NOT BUNDLE_DIR OR NOT IS_DIRECTORY "${BUNDLE_DIR}")

@@ -17,8 +17,9 @@ packages=(
     clang libclang-rt-dev
     xvfb xauth
     # The LV2 description check: lv2_validate (lv2-dev) runs sord_validate, which comes from
-    # sordi; lv2info (lilv-utils) shows the plug-in as lilv-based hosts see it.
-    lv2-dev sordi lilv-utils
+    # sordi; lv2info (lilv-utils) shows the plug-in as lilv-based hosts see it, and the LV2
+    # host test drives it through lilv (liblilv-dev).
+    lv2-dev sordi lilv-utils liblilv-dev
     # Peers for the benchmark: other delays, loaded through JUCE's hosting like ours.
     calf-plugins mda-lv2
     # Deck Builder page tests drive the system's browser; no browser is downloaded.

@@ -29,7 +29,7 @@ juce::File presetFileIn (const juce::File& folder, const juce::String& presetNam
 } // namespace
 
 UserPresets::UserPresets (juce::AudioProcessorValueTreeState& parameters, SharedStateTree& state,
-                          std::atomic<bool>& applyingFateFlag)
+                          OwnWritesFlag& applyingFateFlag)
     : apvts (parameters), stateTree (state), applyingFate (applyingFateFlag)
 {
 }

@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "SharedStateTree.h"
+#include "plugin/ScopedFlag.h"
 
 namespace quenmara
 {
@@ -17,7 +18,7 @@ class UserPresets
 public:
     // `applyingFate` is the processor's flag that keeps a change of FATE made by us
     // (a preset, INIT) from re-rolling the delay.
-    UserPresets (juce::AudioProcessorValueTreeState& parameters, SharedStateTree& state, std::atomic<bool>& applyingFate);
+    UserPresets (juce::AudioProcessorValueTreeState& parameters, SharedStateTree& state, OwnWritesFlag& applyingFate);
 
     // Documents/Corvanthe Audio/Quenmara/Presets; only builds the path.
     static juce::File getDirectory();
@@ -37,7 +38,7 @@ public:
 private:
     juce::AudioProcessorValueTreeState& apvts;
     SharedStateTree& stateTree;
-    std::atomic<bool>& applyingFate;
+    OwnWritesFlag& applyingFate;
 
     JUCE_DECLARE_NON_COPYABLE (UserPresets)
 };

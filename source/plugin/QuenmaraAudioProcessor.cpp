@@ -177,14 +177,42 @@ void QuenmaraAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (! tree.isValid())
         return;
 
-    const quenmara::ScopedFlag restoring (restoringState);
+    {
+        // Ends a roll in progress on any thread: none of its writes lands after these.
+        const quenmara::RestoreFence::Restore fence (restoreFence);
+        const quenmara::ScopedFlag restoring (restoringState);
 
-    // A FATE change still waiting from before the restore would otherwise re-roll the
-    // restored settings once it is delivered.
-    pendingFateSeed.store (-1);
+        // A FATE change still waiting from before the restore would otherwise re-roll the
+        // restored settings once it is delivered.
+        pendingFateSeed.store (-1);
 
-    stateTree.replace (tree);
+        stateTree.replace (tree);
+        settleParametersOnRestoredValues();
+    }
+
     quenmara::PluginState::restoreDeckPosition (deck, tree);
+}
+
+void QuenmaraAudioProcessor::settleParametersOnRestoredValues()
+{
+    // JUCE hands a restored value to a parameter only when it differs from the value the
+    // parameter reads; an on/off switch a host left at a raw 0.26, or a time between two
+    // steps, reads the same as the restored value and so keeps the raw one, which is what
+    // the host is shown. The restored value is what the audio thread reads.
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+
+        const auto restored = apvts.getRawParameterValue (ranged->paramID)->load();
+        if (! std::isfinite (restored))
+            continue;
+
+        const auto exact = ranged->convertTo0to1 (restored);
+        if (ranged->getValue() != exact)
+            ranged->setValueNotifyingHost (exact);
+    }
 }
 
 void QuenmaraAudioProcessor::setSavedEditorSize (int width, int height)
@@ -231,7 +259,8 @@ void QuenmaraAudioProcessor::parameterChanged (const juce::String& parameterID, 
     // May run on the audio thread under host automation: one atomic store and nothing
     // else, no lock and no message. Several changes before the message thread looks
     // collapse into the newest.
-    if (parameterID != quenmara::ParamIds::fate || applyingFate.load() || restoringState.load() || ! std::isfinite (newValue))
+    if (parameterID != quenmara::ParamIds::fate || applyingFate.isRaisedByThisThread() || restoringState.load()
+        || ! std::isfinite (newValue))
         return;
 
     pendingFateSeed.store (juce::jlimit (0, quenmara::maxFate, static_cast<int> (std::lround (newValue))));
@@ -240,9 +269,12 @@ void QuenmaraAudioProcessor::parameterChanged (const juce::String& parameterID, 
 void QuenmaraAudioProcessor::applyPendingFate()
 {
     // A seed that arrives while a restore runs is dropped: the restored settings stay.
+    // The ticket comes first, so a restore that clears the seed after it was taken
+    // still ends the roll.
+    const auto ticket = restoreFence.takeTicket();
     const auto seed = pendingFateSeed.exchange (-1);
     if (seed >= 0 && ! restoringState.load())
-        applyFateToParameters (seed);
+        writeFateRoll (seed, ticket);
 }
 
 void QuenmaraAudioProcessor::setParameterAsGesture (const char* parameterId, float value)
@@ -257,6 +289,11 @@ void QuenmaraAudioProcessor::setParameterAsGesture (const char* parameterId, flo
 
 void QuenmaraAudioProcessor::applyFateToParameters (int seed)
 {
+    writeFateRoll (seed, restoreFence.takeTicket());
+}
+
+void QuenmaraAudioProcessor::writeFateRoll (int seed, quenmara::RestoreFence::Ticket ticket)
+{
     using namespace quenmara;
     const ScopedFlag applying (applyingFate);
 
@@ -267,21 +304,27 @@ void QuenmaraAudioProcessor::applyFateToParameters (int seed)
                                         raw.mode.isOn() });
 
     // Order matters to hosts recording automation: fate first, then what it rolled.
-    setParameterAsGesture (ParamIds::fate, static_cast<float> (roll.fate));
-    setParameterAsGesture (ParamIds::divisionL, static_cast<float> (roll.divisionL));
-    setParameterAsGesture (ParamIds::divisionR, static_cast<float> (roll.divisionR));
-    setParameterAsGesture (ParamIds::timeL, roll.timeL);
-    setParameterAsGesture (ParamIds::timeR, roll.timeR);
-    setParameterAsGesture (ParamIds::feedback, roll.feedback);
-    setParameterAsGesture (ParamIds::width, roll.width);
-    setParameterAsGesture (ParamIds::highPass, roll.highPass);
-    setParameterAsGesture (ParamIds::lowPass, roll.lowPass);
-    setParameterAsGesture (ParamIds::pingPong, roll.pingPong ? 1.0f : 0.0f);
-    setParameterAsGesture (ParamIds::bbdAge, roll.bbdAge);
-    setParameterAsGesture (ParamIds::bbdDrive, roll.bbdDrive);
-    setParameterAsGesture (ParamIds::bbdNoise, roll.bbdNoise);
-    setParameterAsGesture (ParamIds::bbdMod, roll.bbdMod);
-    setParameterAsGesture (ParamIds::bbdTone, roll.bbdTone);
+    const std::pair<const char*, float> writes[] {
+        { ParamIds::fate, static_cast<float> (roll.fate) },
+        { ParamIds::divisionL, static_cast<float> (roll.divisionL) },
+        { ParamIds::divisionR, static_cast<float> (roll.divisionR) },
+        { ParamIds::timeL, roll.timeL },
+        { ParamIds::timeR, roll.timeR },
+        { ParamIds::feedback, roll.feedback },
+        { ParamIds::width, roll.width },
+        { ParamIds::highPass, roll.highPass },
+        { ParamIds::lowPass, roll.lowPass },
+        { ParamIds::pingPong, roll.pingPong ? 1.0f : 0.0f },
+        { ParamIds::bbdAge, roll.bbdAge },
+        { ParamIds::bbdDrive, roll.bbdDrive },
+        { ParamIds::bbdNoise, roll.bbdNoise },
+        { ParamIds::bbdMod, roll.bbdMod },
+        { ParamIds::bbdTone, roll.bbdTone },
+    };
+
+    for (const auto& [id, value] : writes)
+        if (! restoreFence.writeUnlessRestored (ticket, [&] { setParameterAsGesture (id, value); }))
+            return; // a restore has begun: its values stand
 }
 
 //==============================================================================

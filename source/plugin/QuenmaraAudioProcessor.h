@@ -6,6 +6,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "Parameters.h"
+#include "RestoreFence.h"
+#include "ScopedFlag.h"
 #include "dsp/StereoDelayEngine.h"
 #include "deck/SortilDeck.h"
 #include "persistence/SharedStateTree.h"
@@ -105,14 +107,23 @@ public:
     SortilDeck deck;
 
     std::atomic<int> pendingFateSeed { -1 };
-    std::atomic<bool> applyingFate { false };
+    // Raised while the processor writes parameters itself (a roll, a preset, INIT), so
+    // that its own change of FATE does not roll again; a host's change on another
+    // thread meanwhile still does.
+    quenmara::OwnWritesFlag applyingFate;
     std::atomic<bool> restoringState { false };
 
 private:
     void timerCallback() override { applyPendingFate(); }
 
+    // The roll, with a restore-fence ticket taken before its seed was: a restore that
+    // begins meanwhile ends it.
+    void writeFateRoll (int seed, quenmara::RestoreFence::Ticket ticket);
     // Writes one parameter the way a host gesture would, so automation records it.
     void setParameterAsGesture (const char* parameterId, float value);
+    // After a restore, every parameter's host-facing value is exactly its restored
+    // value, also where JUCE left a stray one because the restored value read the same.
+    void settleParametersOnRestoredValues();
     // Every parameter the engine needs, each read exactly once; the level settings are
     // all of it but the delay times.
     quenmara::dsp::DelaySettings readLevelSettings() const noexcept;
@@ -143,6 +154,7 @@ private:
     static RawParameter rawParameter (juce::AudioProcessorValueTreeState&, const char* id);
     const RawParameters raw;
 
+    quenmara::RestoreFence restoreFence;
     quenmara::SharedStateTree stateTree;
     quenmara::UserPresets presets;
     quenmara::dsp::StereoDelayEngine engine;

@@ -1,4 +1,6 @@
+#include <functional>
 #include <limits>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,116 @@ TEST (FateProcessor, RapidChangesCollapseToTheLastOne)
     const auto expected = fate::rollFate ({ 321, 0.35f, true, false, false });
     EXPECT_EQ ((int) getParameter (processor, "divisionL"), expected.divisionL);
     EXPECT_NEAR (getParameter (processor, "width"), expected.width, 0.0006f);
+}
+
+TEST (FateProcessor, EveryHostMoveOfFateRollsItsSeedZeroIncluded)
+{
+    // Seed 0 is a seed like any other (the lowest FATE, and where 9999 wraps to).
+    QuenmaraAudioProcessor processor;
+    for (const auto seed : { 5, 0, 9999 })
+    {
+        setParameter (processor, "fate", static_cast<float> (seed));
+        ASSERT_EQ (processor.pendingFateSeed.load(), seed);
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return processor.pendingFateSeed.load() == -1; }, 2000));
+
+        const auto expected = fate::rollFate ({ seed, 0.35f, true, false, false });
+        EXPECT_EQ ((int) getParameter (processor, "divisionL"), expected.divisionL) << "seed " << seed;
+        EXPECT_NEAR (getParameter (processor, "feedback"), expected.feedback, 0.0006f) << "seed " << seed;
+        EXPECT_NEAR (getParameter (processor, "width"), expected.width, 0.0006f) << "seed " << seed;
+    }
+}
+
+namespace
+{
+// Runs `during` once, from inside the roll, right after the roll has written the
+// parameter `afterId`: a host acting while the message thread is part way through.
+struct DuringTheRoll : juce::AudioProcessorListener
+{
+    DuringTheRoll (QuenmaraAudioProcessor& p, const char* afterId, std::function<void()> action)
+        : processor (p), index (parameter (p, afterId).getParameterIndex()), during (std::move (action))
+    {
+        processor.addListener (this);
+    }
+    ~DuringTheRoll() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int changed, float) override
+    {
+        if (changed == index && processor.applyingFate.load() && ! done)
+        {
+            done = true;
+            during();
+        }
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    QuenmaraAudioProcessor& processor;
+    const int index;
+    std::function<void()> during;
+    bool done = false;
+};
+} // namespace
+
+TEST (FateProcessor, AHostChangeOfFateOnAnotherThreadDuringARollIsRolledToo)
+{
+    QuenmaraAudioProcessor processor;
+    {
+        DuringTheRoll hostMovesFate (processor, "divisionL", [&]
+        {
+            std::thread host ([&] { setParameter (processor, "fate", 4321.0f); });
+            host.join();
+        });
+        processor.applyFateToParameters (1234);
+        ASSERT_TRUE (hostMovesFate.done);
+    }
+
+    // The host's seed waits for the message thread and rolls there: FATE and what the
+    // delay holds belong to the same roll.
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return processor.pendingFateSeed.load() == -1; }, 2000));
+    const auto expected = fate::rollFate ({ 4321, 0.35f, true, false, false });
+    EXPECT_EQ (getParameter (processor, "fate"), 4321.0f);
+    EXPECT_EQ ((int) getParameter (processor, "divisionR"), expected.divisionR);
+    EXPECT_NEAR (getParameter (processor, "feedback"), expected.feedback, 0.0006f);
+    EXPECT_NEAR (getParameter (processor, "bbdTone"), expected.bbdTone, 0.0006f);
+}
+
+TEST (FateProcessor, ARestoreLandingDuringARollEndsIt)
+{
+    // Whichever thread the restore comes from: the host's own, or the message thread
+    // itself, from inside one of the roll's writes.
+    for (const bool onAnotherThread : { false, true })
+    {
+        SCOPED_TRACE (onAnotherThread ? "restore on another thread" : "restore on the rolling thread");
+
+        juce::MemoryBlock saved;
+        QuenmaraAudioProcessor reference;
+        {
+            QuenmaraAudioProcessor other;
+            setParameter (other, "chaos", 0.9f);
+            other.applyFateToParameters (77);
+            other.getStateInformation (saved);
+        }
+        reference.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+
+        QuenmaraAudioProcessor processor;
+        std::thread host;
+        {
+            DuringTheRoll restore (processor, "width", [&]
+            {
+                const auto restoreNow = [&] { processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize())); };
+                if (onAnotherThread)
+                    host = std::thread (restoreNow); // waits for the write under way, then ends the roll
+                else
+                    restoreNow();
+            });
+            processor.applyFateToParameters (1234);
+            ASSERT_TRUE (restore.done);
+        }
+        if (host.joinable())
+            host.join();
+
+        EXPECT_EQ (parameterValues (processor), parameterValues (reference));
+        EXPECT_EQ (processor.pendingFateSeed.load(), -1);
+    }
 }
 
 TEST (FateProcessor, ARestoreInProgressDropsThePendingSeed)

@@ -1,131 +1,15 @@
-// What the audio thread does must never allocate or take a lock: either can wait on
-// another thread. This program replaces the C library's allocation and mutex entry
-// points with counting ones, so a test can prove that a stretch of code on one thread
-// did neither, whatever library it went through.
+// The audio thread of the plug-in in this program: its blocks, and the automation that
+// reaches it there (RealtimeCounting.h has how the counting is done).
 
-#include <atomic>
-#include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include <dlfcn.h>
-#include <malloc.h>
-#include <pthread.h>
 
 #include <gtest/gtest.h>
 
 #include "ProcessorHarness.h"
-
-extern "C"
-{
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
-void __libc_free (void*);
-}
-
-namespace
-{
-// Counting is switched on per thread: only the thread under test is counted.
-thread_local bool countingThisThread = false;
-std::atomic<int> allocations { 0 }, locks { 0 };
-
-void noteAllocation() noexcept
-{
-    if (countingThisThread)
-        allocations.fetch_add (1, std::memory_order_relaxed);
-}
-
-void noteLock() noexcept
-{
-    if (countingThisThread)
-        locks.fetch_add (1, std::memory_order_relaxed);
-}
-
-template <typename Function>
-Function realFunction (const char* name) noexcept
-{
-    return reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
-}
-
-struct Counted
-{
-    int allocations = 0, locks = 0;
-};
-
-// Runs `work` on the calling thread with counting on, and returns what it did.
-template <typename Work>
-Counted count (Work&& work)
-{
-    const auto allocationsBefore = allocations.load(), locksBefore = locks.load();
-    countingThisThread = true;
-    work();
-    countingThisThread = false;
-    return { allocations.load() - allocationsBefore, locks.load() - locksBefore };
-}
-} // namespace
-
-extern "C"
-{
-void* malloc (size_t size)
-{
-    noteAllocation();
-    return __libc_malloc (size);
-}
-
-void* calloc (size_t count, size_t size)
-{
-    noteAllocation();
-    return __libc_calloc (count, size);
-}
-
-void* realloc (void* memory, size_t size)
-{
-    noteAllocation();
-    return __libc_realloc (memory, size);
-}
-
-void* memalign (size_t alignment, size_t size)
-{
-    noteAllocation();
-    return __libc_memalign (alignment, size);
-}
-
-void* aligned_alloc (size_t alignment, size_t size)
-{
-    noteAllocation();
-    return __libc_memalign (alignment, size);
-}
-
-int posix_memalign (void** result, size_t alignment, size_t size)
-{
-    noteAllocation();
-    *result = __libc_memalign (alignment, size);
-    return *result != nullptr || size == 0 ? 0 : ENOMEM;
-}
-
-void free (void* memory)
-{
-    // Giving memory back can take the allocator's lock just as taking it can.
-    if (memory != nullptr)
-        noteAllocation();
-    __libc_free (memory);
-}
-
-int pthread_mutex_lock (pthread_mutex_t* mutex)
-{
-    static const auto real = realFunction<int (*) (pthread_mutex_t*)> ("pthread_mutex_lock");
-    noteLock();
-    return real (mutex);
-}
-
-int pthread_mutex_trylock (pthread_mutex_t* mutex)
-{
-    static const auto real = realFunction<int (*) (pthread_mutex_t*)> ("pthread_mutex_trylock");
-    noteLock();
-    return real (mutex);
-}
-}
+#include "RealtimeCounting.h"
 
 using namespace quenmara::test;
 
@@ -136,12 +20,34 @@ TEST (RealtimeSafety, TheCountersSeeAllocationsAndLocks)
     const auto counted = count ([&]
     {
         const std::lock_guard<std::mutex> lock (mutex);
-        auto* memory = std::malloc (64);
+        // Held in a volatile, or the compiler drops a pair it can see is unused.
+        void* volatile memory = std::malloc (64);
         std::free (memory);
         juce::String text ("built on the heap, long enough to need memory of its own");
     });
     EXPECT_GE (counted.locks, 1);
     EXPECT_GE (counted.allocations, 3);
+
+    // The hosting test tells the wrapper's one lock from any other by the mutexes.
+    std::mutex other;
+    const auto threeOnTwo = count ([&]
+    {
+        { const std::lock_guard<std::mutex> lock (mutex); }
+        { const std::lock_guard<std::mutex> lock (other); }
+        { const std::lock_guard<std::mutex> lock (mutex); }
+    });
+    EXPECT_EQ (threeOnTwo.locks, 3);
+    EXPECT_EQ (threeOnTwo.mutexes, 2);
+
+    // Locks told apart by the library that takes them: these are this program's own.
+    const auto lockHere = [&] { const std::lock_guard<std::mutex> lock (mutex); };
+    countOnlyLocksTakenBy (reinterpret_cast<const void*> (&startCountingThisThread));
+    const auto ours = count (lockHere);
+    countOnlyLocksTakenBy (dlsym (RTLD_DEFAULT, "gnu_get_libc_version"));
+    const auto theCLibrarys = count (lockHere);
+    countOnlyLocksTakenBy (nullptr);
+    EXPECT_EQ (ours.locks, 1);
+    EXPECT_EQ (theCLibrarys.locks, 0);
 }
 
 // The audio thread of a host: blocks in every mode and setting, across the off/on
@@ -177,10 +83,7 @@ TEST (RealtimeSafety, TheAudioThreadNeitherAllocatesNorLocks)
             {
                 const auto automation = count ([&] { setParameter (processor, step.id, step.value); });
                 if (std::string (step.id) != "fate") // fate is measured against a baseline below
-                {
-                    inAutomation.allocations += automation.allocations;
-                    inAutomation.locks += automation.locks;
-                }
+                    inAutomation += automation;
 
                 for (int block = 0; block < 8; ++block) // 85 ms: past every fade and glide
                 {
@@ -188,9 +91,7 @@ TEST (RealtimeSafety, TheAudioThreadNeitherAllocatesNorLocks)
                         for (int i = 0; i < 512; ++i)
                             buffer.setSample (ch, i, random.nextFloat() - 0.5f);
 
-                    const auto counted = count ([&] { processor.processBlock (buffer, midi); });
-                    inBlocks.allocations += counted.allocations;
-                    inBlocks.locks += counted.locks;
+                    inBlocks += count ([&] { processor.processBlock (buffer, midi); });
                 }
             }
     });
@@ -210,12 +111,8 @@ TEST (RealtimeSafety, AutomatingFateCostsNoMoreThanAParameterNobodyListensTo)
     {
         for (int i = 0; i < 50; ++i)
         {
-            const auto f = count ([&] { setParameter (processor, "fate", static_cast<float> (100 + i)); });
-            const auto v = count ([&] { setParameter (processor, "invoke", static_cast<float> (i % 2)); });
-            fate.allocations += f.allocations;
-            fate.locks += f.locks;
-            invoke.allocations += v.allocations;
-            invoke.locks += v.locks;
+            fate += count ([&] { setParameter (processor, "fate", static_cast<float> (100 + i)); });
+            invoke += count ([&] { setParameter (processor, "invoke", static_cast<float> (i % 2)); });
         }
     });
     audio.join();
