@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include <juce_core/juce_core.h>
 
@@ -66,6 +67,49 @@ inline float noiseSample (std::uint32_t x) noexcept
     return static_cast<float> (static_cast<std::int32_t> (x ^ 0x80000000u)) * (1.0f / 2147483648.0f);
 }
 
+// A phase counted in 2^-32 turns: a whole turn is the whole range of the count, so
+// a phase advanced by a fixed step wraps exactly and never drifts, and the phase
+// after n samples is the same however the samples were split into blocks.
+// The step for a frequency, to the nearest 2^-32 turn (at 48 kHz the slowest clock
+// wobble, 0.08 Hz, is 7158 steps: its rate is off by at most 0.007 %).
+inline std::uint32_t phaseIncrement (double frequencyHz, double sampleRate) noexcept
+{
+    const auto turns = frequencyHz / sampleRate;
+    const auto fraction = turns - std::floor (turns);
+    if (! std::isfinite (fraction))
+        return 0;
+    // nearbyint and the conversion are exact IEEE steps: the same on every processor.
+    return static_cast<std::uint32_t> (static_cast<std::uint64_t> (std::nearbyint (fraction * 4294967296.0)));
+}
+
+// sin (2 pi phase / 2^32). Folded to the quarter turn either side of zero and
+// evaluated there as the Taylor series of sin (2 pi t) up to t^11 (truncation below
+// 6e-8 at the quarter turn). Only float multiplications and additions in a fixed
+// order, so every processor and every vector width rounds it alike; the vector
+// kernels run exactly this arithmetic.
+namespace sine
+{
+    // (-1)^k (2 pi)^(2k+1) / (2k+1)!, highest power first.
+    inline constexpr float coefficients[] { -15.0946425768f, 42.0586939449f, -76.7058597531f,
+                                            81.6052492761f,  -41.3417022404f, 6.28318530718f };
+    // Phases whose top two bits differ lie beyond a quarter turn either way; there
+    // sin (pi - x) = sin x folds them back, which in turns is half a turn minus the phase.
+    inline constexpr std::uint32_t halfTurn = 0x80000000u;
+    inline constexpr float turnsPerStep = 1.0f / 4294967296.0f;
+} // namespace sine
+
+inline float sineOfPhase (std::uint32_t phase) noexcept
+{
+    const auto beyondQuarter = ((phase ^ (phase << 1)) & sine::halfTurn) != 0;
+    const auto folded = beyondQuarter ? sine::halfTurn - phase : phase;
+    const auto t = static_cast<float> (static_cast<std::int32_t> (folded)) * sine::turnsPerStep;
+    const auto t2 = t * t;
+    auto p = sine::coefficients[0];
+    for (size_t i = 1; i < std::size (sine::coefficients); ++i)
+        p = p * t2 + sine::coefficients[i];
+    return p * t;
+}
+
 // Everything the bucket-brigade colouring needs that depends only on the block's
 // parameters, so the per-sample loop stays free of exp, sin and divisions.
 struct BbdBlockSettings
@@ -76,8 +120,7 @@ struct BbdBlockSettings
     float driveNorm = 1.0f;      // 1 / tanh(g), so that +-1 stays +-1
     float noiseAmplitude = 0.0f;
     float wobbleDepthSamples = 0.0f;
-    float wobbleCos = 1.0f;
-    float wobbleSin = 0.0f;
+    std::uint32_t wobbleIncrement = 0; // phase step per sample, in 2^-32 turns
     bool wobbleActive = false;
 };
 
@@ -109,9 +152,7 @@ inline BbdBlockSettings computeBbdBlockSettings (const BbdParameters& p, bool bb
     // Up to 3.5 ms of wobble at 0.08..1.9 Hz; squared so the low end of the knob stays subtle.
     s.wobbleDepthSamples = p.mod * p.mod * sr * 0.0035f;
     const auto rateHz = 0.08 + 1.82 * static_cast<double> (p.mod);
-    const auto angle = juce::MathConstants<double>::twoPi * rateHz / sampleRate;
-    s.wobbleCos = static_cast<float> (std::cos (angle));
-    s.wobbleSin = static_cast<float> (std::sin (angle));
+    s.wobbleIncrement = phaseIncrement (rateHz, sampleRate);
     s.wobbleActive = bbdMode && p.mod > 0.0001f;
     return s;
 }

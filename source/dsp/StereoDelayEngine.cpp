@@ -65,7 +65,7 @@ void StereoDelayEngine::clearLineAndStates()
     lowPassState = {};
     highPassState = {};
     bbdFilterState = {};
-    lfoPhasor = { 0.0f, 1.0f };
+    wobblePhase = 0;
 }
 
 float StereoDelayEngine::divisionDelaySamples (int divisionIndex, double bpm) const noexcept
@@ -414,15 +414,8 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
     const auto wobbleDepthL = bbd.wobbleDepthSamples;
     const auto wobbleDepthR = 0.87f * bbd.wobbleDepthSamples; // the right clock runs against the left, shallower
     // How far the wobble can move a read head in either direction, with room to spare
-    // for the phasor's length drifting a little within a block.
+    // for the sine's rounding, which may take it a hair past one.
     const auto wobbleReach = bbd.wobbleActive ? std::max (wobbleDepthL, wobbleDepthR) * 1.01f : 0.0f;
-
-    // Renormalise once per block so the rotating vector never drifts in length.
-    {
-        const auto length = std::sqrt (lfoPhasor[0] * lfoPhasor[0] + lfoPhasor[1] * lfoPhasor[1]);
-        lfoPhasor[0] /= length;
-        lfoPhasor[1] /= length;
-    }
 
     const auto length = lineLength;
     const auto longestRead = static_cast<float> (length - 3);
@@ -430,7 +423,6 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
 
     Recursion recursion { Pair::of (lowPassState[0], lowPassState[1]), Pair::of (highPassState[0], highPassState[1]),
                           Pair::of (bbdFilterState[0], bbdFilterState[1]) };
-    auto [sine, cosine] = lfoPhasor;
 
     RunBuffers run;
     Lanes delay;
@@ -466,12 +458,11 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
             {
                 for (int i = 0; i < n; ++i)
                 {
+                    const auto sine = sineOfPhase (wobblePhase + static_cast<std::uint32_t> (i) * bbd.wobbleIncrement);
                     delay.left[i] += wobbleDepthL * sine;
                     delay.right[i] -= wobbleDepthR * sine;
-                    const auto rotatedSine = sine * bbd.wobbleCos + cosine * bbd.wobbleSin;
-                    cosine = cosine * bbd.wobbleCos - sine * bbd.wobbleSin;
-                    sine = rotatedSine;
                 }
+                wobblePhase += static_cast<std::uint32_t> (n) * bbd.wobbleIncrement;
             }
 
             readVarying (lineL.data(), length, writePosition, delay.left, longestRead, run.read.left, n);
@@ -548,7 +539,6 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
     lowPassState = { recursion.lowPass.left(), recursion.lowPass.right() };
     highPassState = { recursion.highPass.left(), recursion.highPass.right() };
     bbdFilterState = { recursion.bandwidth.left(), recursion.bandwidth.right() };
-    lfoPhasor = { sine, cosine };
     lineDirty = true;
 }
 } // namespace quenmara::dsp

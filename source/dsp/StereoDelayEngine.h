@@ -71,7 +71,7 @@ public:
 
     // Internal state that a test may want to see.
     std::uint32_t getNoiseState() const noexcept { return hiss.getLastTaken(); }
-    std::array<float, 2> getPhasor() const noexcept { return lfoPhasor; }
+    std::uint32_t getWobblePhase() const noexcept { return wobblePhase; }
 
 private:
     void clearLineAndStates();
@@ -89,7 +89,8 @@ private:
     std::array<float, 2> lowPassState {};
     std::array<float, 2> highPassState {};
     std::array<float, 2> bbdFilterState {};
-    std::array<float, 2> lfoPhasor { 0.0f, 1.0f }; // sine, cosine
+    // The clock wobble's phase (see sineOfPhase); it moves only while the wobble is on.
+    std::uint32_t wobblePhase = 0;
     // Never reset: the hiss continues its sequence across prepares and resets.
     HissSource hiss { 0xA341316Cu };
 };

@@ -101,8 +101,16 @@ TEST (BbdCharacter, WobbleDepthAndRate)
 {
     const auto full = dsp::computeBbdBlockSettings ({ 0, 0, 0, 1.0f, 0 }, true, 48000.0, 1000, 1000);
     EXPECT_NEAR (full.wobbleDepthSamples, 168.0f, 1e-3f); // 3.5 ms
-    EXPECT_NEAR (std::atan2 (full.wobbleSin, full.wobbleCos), juce::MathConstants<float>::twoPi * 1.9f / 48000.0f, 1e-7f);
     EXPECT_TRUE (full.wobbleActive);
+
+    // The rate, from the phase step: 0.08 Hz at the knob's bottom to 1.9 Hz at its top.
+    const auto hertz = [] (std::uint32_t step, double sampleRate) { return step * sampleRate / 4294967296.0; };
+    EXPECT_NEAR (hertz (full.wobbleIncrement, 48000.0), 1.9, 1.0e-5);
+    for (const auto sampleRate : { 44100.0, 48000.0, 192000.0 })
+        EXPECT_NEAR (hertz (dsp::computeBbdBlockSettings ({ 0, 0, 0, 0.0f, 0 }, true, sampleRate, 1000, 1000).wobbleIncrement,
+                            sampleRate),
+                     0.08, 0.08 * 3.0e-4)
+            << sampleRate;
 
     for (const auto mod : { 0.0f, 0.0001f })
         EXPECT_FALSE (dsp::computeBbdBlockSettings ({ 0, 0, 0, mod, 0 }, true, 48000.0, 1000, 1000).wobbleActive);
@@ -142,24 +150,38 @@ TEST (BbdCharacter, SilentHissStillAdvancesTheGenerator)
     EXPECT_EQ (run.engine.getNoiseState(), expected);
 }
 
-TEST (BbdCharacter, WobbleOffLeavesThePhasorStill)
+TEST (BbdCharacter, WobblePhaseMovesOnlyWhileTheWobbleIsOn)
 {
     for (const auto mod : { 0.0f, 0.0001f, 0.5f })
     {
         auto run = bbdRun (0.08f, mod);
         run.runSilence (2048);
-        const auto phasor = run.engine.getPhasor();
-        if (mod <= 0.0001f)
-        {
-            EXPECT_EQ (phasor[0], 0.0f) << mod;
-            EXPECT_EQ (phasor[1], 1.0f) << mod;
-        }
-        else
-        {
-            EXPECT_NE (phasor[0], 0.0f) << mod;
-            EXPECT_NEAR (std::hypot (phasor[0], phasor[1]), 1.0f, 1e-5f) << "renormalised";
-        }
+        const auto step = dsp::computeBbdBlockSettings (run.settings.bbdParameters, true, 48000.0, 1, 1).wobbleIncrement;
+        // Whole steps, one per sample: no rounding accumulates, whatever the blocks.
+        EXPECT_EQ (run.engine.getWobblePhase(), mod <= 0.0001f ? 0u : static_cast<std::uint32_t> (2048u * step)) << mod;
     }
+}
+
+TEST (BbdCharacter, SineOfPhaseFollowsSin)
+{
+    const auto exact = [] (std::uint32_t phase) { return std::sin (2.0 * juce::MathConstants<double>::pi * phase / 4294967296.0); };
+    std::vector<std::uint32_t> phases { 0u, 1u, 0x3fffffffu, 0x40000000u, 0x40000001u, 0x7fffffffu, 0x80000000u,
+                                        0x80000001u, 0xbfffffffu, 0xc0000000u, 0xc0000001u, 0xffffffffu };
+    for (std::uint32_t p = 12345u, i = 0; i < 2000000; ++i, p += 2147u)
+        phases.push_back (p);
+
+    double largestError = 0.0;
+    for (const auto p : phases)
+    {
+        const auto s = dsp::sineOfPhase (p);
+        largestError = std::max (largestError, std::abs (s - exact (p)));
+        ASSERT_LE (std::abs (s), 1.0f + 1.0e-6f) << p;
+        if (p != 0x80000000u) // the half turn is its own negative
+            ASSERT_EQ (dsp::sineOfPhase (0u - p), -s) << "odd symmetry at " << p;
+    }
+    EXPECT_LE (largestError, 3.0e-7);
+    EXPECT_EQ (dsp::sineOfPhase (0u), 0.0f);
+    EXPECT_EQ (dsp::sineOfPhase (0x80000000u), 0.0f);
 }
 
 TEST (BbdCharacter, SwitchingToDigitalKeepsTheLine)
