@@ -1,5 +1,6 @@
 // The same input and settings must give the same samples however a host (or the
-// command-line renderer) cuts the audio into blocks.
+// command-line renderer) cuts the audio into blocks, and the sound of fixed FATE seeds
+// must never change by accident.
 
 #include <cstring>
 #include <vector>
@@ -8,6 +9,7 @@
 
 #include "EngineHarness.h"
 #include "ProcessorHarness.h"
+#include "dsp/FateRoll.h"
 
 using namespace quenmara;
 using namespace quenmara::test;
@@ -123,5 +125,131 @@ TEST (Reproducibility, OutputDoesNotDependOnTheBlockSize)
                                                 << ch << ": largest difference " << largest;
             }
         }
+    }
+}
+
+//==============================================================================
+// Golden renders: short signals through both characters at fixed FATE seeds, kept as
+// checksums of the output's bits. A change of any of them is a change of sound; one
+// that is meant updates the checksum in the same commit and says why.
+namespace
+{
+constexpr int goldenSamples = 72000; // 1.5 s
+
+// Test signals made only of integer steps and exactly rounded float arithmetic, so that
+// they are the same on every machine (a library sine might not be).
+enum class Signal { clicks, sweep, noiseBursts };
+
+juce::AudioBuffer<float> makeSignal (Signal signal, int channels)
+{
+    juce::AudioBuffer<float> buffer (channels, goldenSamples);
+    buffer.clear();
+    switch (signal)
+    {
+        case Signal::clicks:
+            for (int i = 0, k = 0; i < goldenSamples; i += 11000, ++k)
+                buffer.setSample (k % channels, i, k % 3 == 2 ? -0.9f : 0.9f);
+            break;
+        case Signal::sweep:
+        {
+            // 40 Hz rising linearly to about 14 kHz, the right channel a quarter turn ahead.
+            std::uint32_t phase = 0, step = dsp::phaseIncrement (40.0, sampleRate);
+            const auto rise = (dsp::phaseIncrement (14000.0, sampleRate) - step) / static_cast<std::uint32_t> (goldenSamples);
+            for (int i = 0; i < goldenSamples; ++i, phase += step, step += rise)
+                for (int ch = 0; ch < channels; ++ch)
+                    buffer.setSample (ch, i, 0.7f * dsp::sineOfPhase (phase + static_cast<std::uint32_t> (ch) * 0x40000000u));
+            break;
+        }
+        case Signal::noiseBursts:
+        {
+            juce::Random random (77);
+            for (int i = 0; i < goldenSamples; ++i)
+                for (int ch = 0; ch < channels; ++ch)
+                    buffer.setSample (ch, i, (i / 9000) % 3 == 0 ? random.nextFloat() * 1.8f - 0.9f : 0.0f);
+            break;
+        }
+    }
+    return buffer;
+}
+
+std::uint64_t checksum (const juce::AudioBuffer<float>& buffer)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull; // FNV-1a
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            std::uint32_t bits;
+            const auto value = buffer.getSample (ch, i);
+            std::memcpy (&bits, &value, sizeof bits);
+            for (int byte = 0; byte < 4; ++byte, bits >>= 8)
+                hash = (hash ^ (bits & 0xffu)) * 0x100000001b3ull;
+        }
+    return hash;
+}
+
+struct GoldenCase
+{
+    const char* name;
+    fate::Inputs fate;
+    Signal signal;
+    int channels;
+    std::uint64_t expected;
+};
+
+// The engine's settings from a roll, as the plug-in forms them at 120 BPM with MIX at 0.5.
+dsp::DelaySettings settingsFromRoll (const GoldenCase& c, const dsp::StereoDelayEngine& engine)
+{
+    const auto roll = fate::rollFate (c.fate);
+    dsp::DelaySettings s;
+    s.enabled = true;
+    s.mix = 0.5f;
+    s.delayL = c.fate.sync ? engine.divisionDelaySamples (roll.divisionL, 120.0) : engine.freeDelaySamples (roll.timeL);
+    s.delayR = c.fate.sync ? engine.divisionDelaySamples (roll.divisionR, 120.0) : engine.freeDelaySamples (roll.timeR);
+    s.feedback = roll.feedback;
+    s.width = roll.width;
+    s.highPassHz = roll.highPass;
+    s.lowPassHz = roll.lowPass;
+    s.pingPong = roll.pingPong;
+    s.bbd = c.fate.bbd;
+    s.bbdParameters = { roll.bbdAge, roll.bbdDrive, roll.bbdNoise, roll.bbdMod, roll.bbdTone };
+    return s;
+}
+
+juce::AudioBuffer<float> renderGolden (const GoldenCase& c)
+{
+    dsp::StereoDelayEngine engine;
+    engine.prepare (sampleRate);
+    const auto settings = settingsFromRoll (c, engine);
+    return renderInBlocks (settings, makeSignal (c.signal, c.channels), { 512 });
+}
+
+// How far a render strays from its dry input: the echoes must be there.
+float wetDeparture (const GoldenCase& c, const juce::AudioBuffer<float>& output)
+{
+    const auto dry = makeSignal (c.signal, c.channels);
+    float largest = 0.0f;
+    for (int ch = 0; ch < c.channels; ++ch)
+        for (int i = 0; i < goldenSamples; ++i)
+            largest = std::max (largest, std::abs (output.getSample (ch, i) - dry.getSample (ch, i)));
+    return largest;
+}
+
+// seed, chaos, sync, link, BBD
+const GoldenCase goldenCases[] {
+    { "Digital, synced, sweep", { 7, 0.35f, true, false, false }, Signal::sweep, 2, 0x75ccdb87ab8ffadcull },
+    { "Digital, free times, clicks", { 2024, 0.8f, false, false, false }, Signal::clicks, 2, 0x8c3db2f9b6807235ull },
+    { "BBD, synced, noise bursts", { 42, 0.35f, true, false, true }, Signal::noiseBursts, 2, 0x1e31e0a6b291c447ull },
+    { "BBD at full chaos, sweep", { 4321, 1.0f, true, false, true }, Signal::sweep, 2, 0x533149e9a89df9ebull },
+    { "BBD mono, linked free times, clicks", { 9999, 0.6f, false, true, true }, Signal::clicks, 1, 0x8ab376967b64ce14ull },
+};
+} // namespace
+
+TEST (Reproducibility, GoldenRendersKeepTheirSound)
+{
+    for (const auto& c : goldenCases)
+    {
+        const auto output = renderGolden (c);
+        EXPECT_GT (wetDeparture (c, output), 0.05f) << c.name << ": the echoes are heard";
+        EXPECT_EQ (checksum (output), c.expected) << c.name << ": 0x" << std::hex << checksum (output);
     }
 }
