@@ -2,11 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 
 #include <juce_core/juce_core.h>
 
 #include "FastTanh.h"
+#include "KernelMaths.h"
+#include "PortableMaths.h"
 
 namespace quenmara::dsp
 {
@@ -16,38 +17,7 @@ namespace quenmara::dsp
 inline float onePoleCoefficient (float frequencyHz, float sampleRate) noexcept
 {
     const auto ceiling = static_cast<float> (0.45 * static_cast<double> (sampleRate));
-    return std::exp (-juce::MathConstants<float>::twoPi * std::min (frequencyHz, ceiling) / sampleRate);
-}
-
-// Where a read `delaySamples` behind `writePosition` lands in a line of `length`
-// samples: the earlier of the two samples it falls between, and how far it lies
-// towards the later one. The delay is split into whole samples and a fraction, which
-// float does exactly for any delay of at least one sample, so the result is exact:
-// forming writePosition - delaySamples in float instead would lose the fraction near
-// the end of a 16 s line, and a read just behind the write head could land on it.
-// Requires 1 <= delaySamples <= length - 3.
-struct ReadPoint
-{
-    int index;
-    float fraction;
-};
-
-inline ReadPoint readPointBehind (int writePosition, float delaySamples, int length) noexcept
-{
-    const auto whole = static_cast<int> (delaySamples);
-    const auto part = delaySamples - static_cast<float> (whole);
-    auto index = writePosition - whole - (part > 0.0f ? 1 : 0);
-    if (index < 0)
-        index += length;
-    return { index, part > 0.0f ? 1.0f - part : 0.0f };
-}
-
-// Linear interpolation between the two line samples around a fractional read position.
-inline float readInterpolated (const float* line, int length, int writePosition, float delaySamples) noexcept
-{
-    const auto [j, fraction] = readPointBehind (writePosition, delaySamples, length);
-    const auto k = j + 1 < length ? j + 1 : 0;
-    return line[j] + (line[k] - line[j]) * fraction;
+    return portableExp (-juce::MathConstants<float>::twoPi * std::min (frequencyHz, ceiling) / sampleRate);
 }
 
 // Marsaglia xorshift32 (13, 17, 5): cheap, allocation-free hiss for the line.
@@ -82,32 +52,10 @@ inline std::uint32_t phaseIncrement (double frequencyHz, double sampleRate) noex
     return static_cast<std::uint32_t> (static_cast<std::uint64_t> (std::nearbyint (fraction * 4294967296.0)));
 }
 
-// sin (2 pi phase / 2^32). Folded to the quarter turn either side of zero and
-// evaluated there as the Taylor series of sin (2 pi t) up to t^11 (truncation below
-// 6e-8 at the quarter turn). Only float multiplications and additions in a fixed
-// order, so every processor and every vector width rounds it alike; the vector
-// kernels run exactly this arithmetic.
-namespace sine
-{
-    // (-1)^k (2 pi)^(2k+1) / (2k+1)!, highest power first.
-    inline constexpr float coefficients[] { -15.0946425768f, 42.0586939449f, -76.7058597531f,
-                                            81.6052492761f,  -41.3417022404f, 6.28318530718f };
-    // Phases whose top two bits differ lie beyond a quarter turn either way; there
-    // sin (pi - x) = sin x folds them back, which in turns is half a turn minus the phase.
-    inline constexpr std::uint32_t halfTurn = 0x80000000u;
-    inline constexpr float turnsPerStep = 1.0f / 4294967296.0f;
-} // namespace sine
-
+// sin (2 pi phase / 2^32): the clock wobble's sine (kernelmaths::sineOfPhase).
 inline float sineOfPhase (std::uint32_t phase) noexcept
 {
-    const auto beyondQuarter = ((phase ^ (phase << 1)) & sine::halfTurn) != 0;
-    const auto folded = beyondQuarter ? sine::halfTurn - phase : phase;
-    const auto t = static_cast<float> (static_cast<std::int32_t> (folded)) * sine::turnsPerStep;
-    const auto t2 = t * t;
-    auto p = sine::coefficients[0];
-    for (size_t i = 1; i < std::size (sine::coefficients); ++i)
-        p = p * t2 + sine::coefficients[i];
-    return p * t;
+    return kernelmaths::sineOfPhase<kernelmaths::ScalarCode, float> (phase);
 }
 
 // Everything the bucket-brigade colouring needs that depends only on the block's
@@ -146,7 +94,7 @@ inline BbdBlockSettings computeBbdBlockSettings (const BbdParameters& p, bool bb
     s.bandwidthCoeff = onePoleCoefficient (s.bandwidthHz, sr);
 
     s.drive = 1.0f + 5.0f * p.drive;
-    s.driveNorm = 1.0f / std::tanh (s.drive);
+    s.driveNorm = 1.0f / portableTanh (s.drive);
     s.noiseAmplitude = p.noise * p.noise * 0.0018f;
 
     // Up to 3.5 ms of wobble at 0.08..1.9 Hz; squared so the low end of the knob stays subtle.

@@ -8,6 +8,7 @@
 
 #include "DspHelpers.h"
 #include "HissSource.h"
+#include "VectorKernels.h"
 
 namespace quenmara::dsp
 {
@@ -69,6 +70,11 @@ public:
     float divisionDelaySamples (int divisionIndex, double bpm) const noexcept;
     float freeDelaySamples (float milliseconds) const noexcept;
 
+    // The vector kernels this engine runs: the best this processor has, unless a test
+    // chose another. False (and nothing changed) where this build or processor lacks it.
+    bool useVectorTarget (VectorTarget target) noexcept;
+    const VectorKernels& getVectorKernels() const noexcept { return *kernels; }
+
     // Internal state that a test may want to see.
     std::uint32_t getNoiseState() const noexcept { return hiss.getLastTaken(); }
     std::uint32_t getWobblePhase() const noexcept { return wobblePhase; }
@@ -91,6 +97,7 @@ private:
     std::array<float, 2> bbdFilterState {};
     // The clock wobble's phase (see sineOfPhase); it moves only while the wobble is on.
     std::uint32_t wobblePhase = 0;
+    const VectorKernels* kernels = &bestVectorKernels();
     // Never reset: the hiss continues its sequence across prepares and resets.
     HissSource hiss { 0xA341316Cu };
 };

@@ -44,39 +44,6 @@ TEST (BbdCharacter, SaturatorKeepsFullScaleAtAnyDrive)
     }
 }
 
-TEST (BbdCharacter, FastTanhFollowsStdTanh)
-{
-    // Every magnitude the saturator can meet, densely around the hand-over at 0.625.
-    std::vector<float> inputs;
-    for (float x = 0.0f; x < 12.0f; x += 0.00037f)
-        inputs.push_back (x);
-    for (float x = 0.62f; x < 0.63f; x = std::nextafter (x, 1.0f))
-        inputs.push_back (x);
-    for (const auto tiny : { 1.0e-30f, 1.0e-7f, 1.0e-3f, std::numeric_limits<float>::denorm_min() })
-        inputs.push_back (tiny);
-
-    const auto count = inputs.size();
-    for (size_t i = 0; i < count; ++i)
-        inputs.push_back (-inputs[i]);
-
-    auto batch = inputs;
-    dsp::tanhInPlace (batch.data(), static_cast<int> (batch.size()));
-
-    float largestError = 0.0f;
-    for (size_t i = 0; i < inputs.size(); ++i)
-    {
-        const auto x = inputs[i];
-        largestError = std::max (largestError, std::abs (batch[i] - std::tanh (x)));
-        // Four at a time or one at a time, the arithmetic is the same.
-        ASSERT_EQ (batch[i], dsp::fastTanh (x)) << x;
-        ASSERT_EQ (std::signbit (batch[i]), std::signbit (x)) << x;
-    }
-    EXPECT_LE (largestError, 2.0e-7f);
-    EXPECT_EQ (dsp::fastTanh (0.0f), 0.0f);
-    EXPECT_EQ (dsp::fastTanh (50.0f), 1.0f);
-    EXPECT_EQ (dsp::fastTanh (-1.0e30f), -1.0f);
-}
-
 TEST (BbdCharacter, HissDrawsMapExactlyAsInDouble)
 {
     auto check = [] (std::uint32_t x)
@@ -177,7 +144,9 @@ TEST (BbdCharacter, SineOfPhaseFollowsSin)
         largestError = std::max (largestError, std::abs (s - exact (p)));
         ASSERT_LE (std::abs (s), 1.0f + 1.0e-6f) << p;
         if (p != 0x80000000u) // the half turn is its own negative
+        {
             ASSERT_EQ (dsp::sineOfPhase (0u - p), -s) << "odd symmetry at " << p;
+        }
     }
     EXPECT_LE (largestError, 3.0e-7);
     EXPECT_EQ (dsp::sineOfPhase (0u), 0.0f);

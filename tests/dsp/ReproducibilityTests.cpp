@@ -9,6 +9,7 @@
 
 #include "EngineHarness.h"
 #include "ProcessorHarness.h"
+#include "VectorTargets.h"
 #include "dsp/FateRoll.h"
 
 using namespace quenmara;
@@ -34,9 +35,11 @@ std::vector<int> changingBlockSizes (int total)
 }
 
 juce::AudioBuffer<float> renderInBlocks (const dsp::DelaySettings& settings, juce::AudioBuffer<float> buffer,
-                                         const std::vector<int>& blockSizes)
+                                         const std::vector<int>& blockSizes,
+                                         const dsp::VectorKernels& kernels = dsp::bestVectorKernels())
 {
     EngineRun run (settings, sampleRate);
+    run.engine.useVectorTarget (kernels.target);
     const bool stereo = buffer.getNumChannels() >= 2;
     size_t next = 0;
     for (int start = 0; start < buffer.getNumSamples();)
@@ -215,12 +218,12 @@ dsp::DelaySettings settingsFromRoll (const GoldenCase& c, const dsp::StereoDelay
     return s;
 }
 
-juce::AudioBuffer<float> renderGolden (const GoldenCase& c)
+juce::AudioBuffer<float> renderGolden (const GoldenCase& c, const dsp::VectorKernels& kernels)
 {
     dsp::StereoDelayEngine engine;
     engine.prepare (sampleRate);
     const auto settings = settingsFromRoll (c, engine);
-    return renderInBlocks (settings, makeSignal (c.signal, c.channels), { 512 });
+    return renderInBlocks (settings, makeSignal (c.signal, c.channels), { 512 }, kernels);
 }
 
 // How far a render strays from its dry input: the echoes must be there.
@@ -244,12 +247,14 @@ const GoldenCase goldenCases[] {
 };
 } // namespace
 
-TEST (Reproducibility, GoldenRendersKeepTheirSound)
+// Every vector target this processor runs, each forced in turn, renders the same bits.
+TEST (Reproducibility, GoldenRendersKeepTheirSoundOnEveryVectorTarget)
 {
-    for (const auto& c : goldenCases)
-    {
-        const auto output = renderGolden (c);
-        EXPECT_GT (wetDeparture (c, output), 0.05f) << c.name << ": the echoes are heard";
-        EXPECT_EQ (checksum (output), c.expected) << c.name << ": 0x" << std::hex << checksum (output);
-    }
+    for (const auto* kernels : availableVectorTargets())
+        for (const auto& c : goldenCases)
+        {
+            const auto output = renderGolden (c, *kernels);
+            EXPECT_GT (wetDeparture (c, output), 0.05f) << c.name << ": the echoes are heard";
+            EXPECT_EQ (checksum (output), c.expected) << c.name << " on " << kernels->name << ": 0x" << std::hex << checksum (output);
+        }
 }
