@@ -128,8 +128,6 @@ namespace
     void readVarying (const float* line, int length, int writePosition, const float* delays, float longestRead,
                       float* out, int count) noexcept
     {
-        alignas (64) std::int32_t earlier[lanes], later[lanes];
-        alignas (64) float fraction[lanes];
         alignas (64) std::int32_t offsets[lanes];
         for (int lane = 0; lane < lanes; ++lane)
             offsets[lane] = lane;
@@ -141,14 +139,9 @@ namespace
             const auto points = maths::readPointsBehind<Arch, Floats, Ints> (Ints (writePosition + i) + laneOffsets,
                                                                              Floats::load_unaligned (delays + i), length,
                                                                              longestRead);
-            points.earlier.store_aligned (earlier);
-            points.later.store_aligned (later);
-            points.fraction.store_aligned (fraction);
-            for (int lane = 0; lane < lanes; ++lane)
-            {
-                const auto a = line[earlier[lane]];
-                out[i + lane] = a + (line[later[lane]] - a) * fraction[lane];
-            }
+            // Gathers are plain loads: the same values however the target fetches them.
+            const auto a = Floats::gather (line, points.earlier);
+            (a + (Floats::gather (line, points.later) - a) * points.fraction).store_unaligned (out + i);
         }
         for (; i < count; ++i)
         {
