@@ -9,6 +9,7 @@
 #include "EngineHarness.h"
 #include "dsp/FastTanh.h"
 #include "dsp/HissSource.h"
+#include "dsp/VectorKernels.h"
 
 namespace
 {
@@ -135,7 +136,7 @@ void batchedHissPerSample (benchmark::State& state)
     std::vector<std::uint32_t> draws (quenmara::dsp::HissSource::batchSize);
     for (auto _ : state)
     {
-        quenmara::dsp::HissSource::drawBatch (x, draws.data());
+        quenmara::dsp::HissSource::drawBatch (x, draws.data(), quenmara::dsp::bestVectorKernels());
         x = draws.back();
         benchmark::DoNotOptimize (draws.data());
     }
@@ -147,3 +148,68 @@ BENCHMARK (stdTanhPerSample);
 BENCHMARK (fastTanhPerSample);
 BENCHMARK (serialHissPerSample);
 BENCHMARK (batchedHissPerSample);
+
+// The cost of each run-wise stage of the engine per stereo sample, with the best vector
+// kernels, on runs of 64 samples as the engine makes them. What the engine costs beyond
+// their sum is its serial part: the recursions of the filters, and the smoothers.
+namespace
+{
+enum Stage { steadyReads, wobbleAndReads, feedback, saturator, hiss, widthAndMix };
+
+void kernelStage (benchmark::State& state)
+{
+    const auto& k = quenmara::dsp::bestVectorKernels();
+    constexpr int run = 64;
+    constexpr int length = 48000 * 16 + 8;
+    std::vector<float> line (length), left (run), right (run), other (run), delays (run), echo (run), pairs (2 * run);
+    juce::Random random (4);
+    for (auto* v : { &line, &left, &right, &other, &echo })
+        for (auto& x : *v)
+            x = random.nextFloat() - 0.5f;
+    quenmara::dsp::HissSource source { 0xA341316Cu };
+    std::uint32_t phase = 0;
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        position = (position + run) % (length - run);
+        switch (static_cast<Stage> (state.range (0)))
+        {
+            case steadyReads:
+                k.readSteady (line.data(), length, position, 12000.5f, left.data(), run);
+                k.readSteady (line.data(), length, position, 24000.5f, right.data(), run);
+                break;
+            case wobbleAndReads:
+                std::fill (delays.begin(), delays.end(), 12000.0f);
+                std::fill (other.begin(), other.end(), 24000.0f);
+                k.addWobble (phase, 97000u, 42.0f, 36.5f, delays.data(), other.data(), run);
+                phase += 64u * 97000u;
+                k.readVarying (line.data(), length, position, delays.data(), length - 3.0f, left.data(), run);
+                k.readVarying (line.data(), length, position, other.data(), length - 3.0f, right.data(), run);
+                break;
+            case feedback:
+                k.feedSteady (left.data(), right.data(), 0.6f, other.data(), run);
+                k.feedSteady (right.data(), left.data(), 0.6f, delays.data(), run);
+                break;
+            case saturator:
+                k.saturate (left.data(), run, 2.25f, 1.02f);
+                k.saturate (right.data(), run, 2.25f, 1.02f);
+                break;
+            case hiss:
+                k.hissFromDraws (source.take (2 * run, k), 0.0002f, pairs.data(), 2 * run);
+                break;
+            case widthAndMix:
+                k.mixSteady (echo.data(), other.data(), 1.2f, 0.5f, left.data(), right.data(), run);
+                break;
+        }
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+        benchmark::ClobberMemory();
+    }
+    perSample (state, run);
+    const char* const names[] { "steady reads", "wobble and reads", "feedback", "saturator", "hiss", "width and mix" };
+    state.SetLabel (std::string (names[state.range (0)]) + " (" + k.name + ")");
+}
+} // namespace
+
+BENCHMARK (kernelStage)->ArgName ("stage")->DenseRange (steadyReads, widthAndMix);

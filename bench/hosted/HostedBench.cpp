@@ -1,7 +1,9 @@
 // The cost of Quenmara as a host sees it, beside two delays from Debian, all loaded
 // through JUCE's plug-in hosting in this one program: 48 kHz, stereo blocks of 256
-// samples of noise. Each figure is the best of three repetitions, in nanoseconds per
-// stereo sample; the summary at the end gives the ratio of ours to each peer.
+// samples of noise. The benchmarks run in five interleaved rounds (every one once per
+// round, so that a busy moment of the machine does not fall on one plug-in only); each
+// figure is the best of its five, in nanoseconds per stereo sample. The summary at the
+// end gives the ratio of ours to each peer and the vector target the engine ran.
 //
 // The engine alone (no plug-in wrapper, no parameter reads) is measured here too, so
 // that the cost of hosting shows as the difference. Quenmara with its delay switched
@@ -17,11 +19,13 @@
 
 #include "TemporaryHome.h"
 #include "dsp/StereoDelayEngine.h"
+#include "dsp/VectorKernels.h"
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
+constexpr int rounds = 5;
 
 const char* const calfVintageDelay = "http://calf.sourceforge.net/plugins/VintageDelay";
 const char* const mdaDubDelay = "http://drobilla.net/plugins/mda/DubDelay";
@@ -174,7 +178,7 @@ void registerAll()
 {
     auto add = [] (const char* name, auto&& function)
     {
-        benchmark::RegisterBenchmark (name, function)->Repetitions (3)->ReportAggregatesOnly (false)->Unit (benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark (name, function)->Unit (benchmark::kMicrosecond);
     };
 
     add ("engine/Quenmara Digital", [] (benchmark::State& s) { engineOnly (s, Character::digital); });
@@ -215,7 +219,7 @@ public:
     void printSummary() const
     {
         auto figure = [this] (const std::string& name) { const auto f = bestNs.find (name); return f == bestNs.end() ? 0.0 : f->second; };
-        std::printf ("\nBest of three, ns per stereo sample at 48 kHz, 256-sample blocks:\n");
+        std::printf ("\nBest of %d interleaved rounds, ns per stereo sample at 48 kHz, 256-sample blocks:\n", rounds);
         for (const auto& [name, ns] : bestNs)
             std::printf ("  %-45s %8.2f ns\n", name.c_str(), ns);
 
@@ -230,6 +234,10 @@ public:
             if (bbd > 0 && calf > 0)
                 std::printf ("  %-4s BBD / Calf Vintage Delay:      %5.2f x\n", format, bbd / calf);
         }
+
+        const auto wobble = figure ("engine/Quenmara BBD") - figure ("engine/Quenmara BBD without clock wobble");
+        std::printf ("\nThe clock wobble's share of the engine's BBD figure: %.2f ns\n", wobble);
+        std::printf ("Vector target the engine ran: %s\n", quenmara::dsp::bestVectorKernels().name);
     }
 
 private:
@@ -251,7 +259,8 @@ int main (int argc, char** argv)
         return 1;
 
     SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
+    for (int round = 0; round < rounds; ++round)
+        benchmark::RunSpecifiedBenchmarks (&reporter);
     reporter.printSummary();
     benchmark::Shutdown();
     return 0;

@@ -6,6 +6,8 @@
 #include <juce_core/juce_core.h>
 
 #include "FastTanh.h"
+#include "KernelMaths.h"
+#include "PortableMaths.h"
 
 namespace quenmara::dsp
 {
@@ -15,38 +17,7 @@ namespace quenmara::dsp
 inline float onePoleCoefficient (float frequencyHz, float sampleRate) noexcept
 {
     const auto ceiling = static_cast<float> (0.45 * static_cast<double> (sampleRate));
-    return std::exp (-juce::MathConstants<float>::twoPi * std::min (frequencyHz, ceiling) / sampleRate);
-}
-
-// Where a read `delaySamples` behind `writePosition` lands in a line of `length`
-// samples: the earlier of the two samples it falls between, and how far it lies
-// towards the later one. The delay is split into whole samples and a fraction, which
-// float does exactly for any delay of at least one sample, so the result is exact:
-// forming writePosition - delaySamples in float instead would lose the fraction near
-// the end of a 16 s line, and a read just behind the write head could land on it.
-// Requires 1 <= delaySamples <= length - 3.
-struct ReadPoint
-{
-    int index;
-    float fraction;
-};
-
-inline ReadPoint readPointBehind (int writePosition, float delaySamples, int length) noexcept
-{
-    const auto whole = static_cast<int> (delaySamples);
-    const auto part = delaySamples - static_cast<float> (whole);
-    auto index = writePosition - whole - (part > 0.0f ? 1 : 0);
-    if (index < 0)
-        index += length;
-    return { index, part > 0.0f ? 1.0f - part : 0.0f };
-}
-
-// Linear interpolation between the two line samples around a fractional read position.
-inline float readInterpolated (const float* line, int length, int writePosition, float delaySamples) noexcept
-{
-    const auto [j, fraction] = readPointBehind (writePosition, delaySamples, length);
-    const auto k = j + 1 < length ? j + 1 : 0;
-    return line[j] + (line[k] - line[j]) * fraction;
+    return portableExp (-juce::MathConstants<float>::twoPi * std::min (frequencyHz, ceiling) / sampleRate);
 }
 
 // Marsaglia xorshift32 (13, 17, 5): cheap, allocation-free hiss for the line.
@@ -66,6 +37,27 @@ inline float noiseSample (std::uint32_t x) noexcept
     return static_cast<float> (static_cast<std::int32_t> (x ^ 0x80000000u)) * (1.0f / 2147483648.0f);
 }
 
+// A phase counted in 2^-32 turns: a whole turn is the whole range of the count, so
+// a phase advanced by a fixed step wraps exactly and never drifts, and the phase
+// after n samples is the same however the samples were split into blocks.
+// The step for a frequency, to the nearest 2^-32 turn (at 48 kHz the slowest clock
+// wobble, 0.08 Hz, is 7158 steps: its rate is off by at most 0.007 %).
+inline std::uint32_t phaseIncrement (double frequencyHz, double sampleRate) noexcept
+{
+    const auto turns = frequencyHz / sampleRate;
+    const auto fraction = turns - std::floor (turns);
+    if (! std::isfinite (fraction))
+        return 0;
+    // nearbyint and the conversion are exact IEEE steps: the same on every processor.
+    return static_cast<std::uint32_t> (static_cast<std::uint64_t> (std::nearbyint (fraction * 4294967296.0)));
+}
+
+// sin (2 pi phase / 2^32): the clock wobble's sine (kernelmaths::sineOfPhase).
+inline float sineOfPhase (std::uint32_t phase) noexcept
+{
+    return kernelmaths::sineOfPhase<kernelmaths::ScalarCode, float> (phase);
+}
+
 // Everything the bucket-brigade colouring needs that depends only on the block's
 // parameters, so the per-sample loop stays free of exp, sin and divisions.
 struct BbdBlockSettings
@@ -76,8 +68,7 @@ struct BbdBlockSettings
     float driveNorm = 1.0f;      // 1 / tanh(g), so that +-1 stays +-1
     float noiseAmplitude = 0.0f;
     float wobbleDepthSamples = 0.0f;
-    float wobbleCos = 1.0f;
-    float wobbleSin = 0.0f;
+    std::uint32_t wobbleIncrement = 0; // phase step per sample, in 2^-32 turns
     bool wobbleActive = false;
 };
 
@@ -103,15 +94,13 @@ inline BbdBlockSettings computeBbdBlockSettings (const BbdParameters& p, bool bb
     s.bandwidthCoeff = onePoleCoefficient (s.bandwidthHz, sr);
 
     s.drive = 1.0f + 5.0f * p.drive;
-    s.driveNorm = 1.0f / std::tanh (s.drive);
+    s.driveNorm = 1.0f / portableTanh (s.drive);
     s.noiseAmplitude = p.noise * p.noise * 0.0018f;
 
     // Up to 3.5 ms of wobble at 0.08..1.9 Hz; squared so the low end of the knob stays subtle.
     s.wobbleDepthSamples = p.mod * p.mod * sr * 0.0035f;
     const auto rateHz = 0.08 + 1.82 * static_cast<double> (p.mod);
-    const auto angle = juce::MathConstants<double>::twoPi * rateHz / sampleRate;
-    s.wobbleCos = static_cast<float> (std::cos (angle));
-    s.wobbleSin = static_cast<float> (std::sin (angle));
+    s.wobbleIncrement = phaseIncrement (rateHz, sampleRate);
     s.wobbleActive = bbdMode && p.mod > 0.0001f;
     return s;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "PortableMaths.h"
 namespace quenmara::fate
 {
 namespace
@@ -15,7 +16,7 @@ namespace
     // Log-uniform between lowMs and highMs: equal odds per octave, as ears hear delay times.
     float logUniformMs (float lowMs, float highMs, float u) noexcept
     {
-        return lowMs * std::pow (highMs / lowMs, u);
+        return lowMs * dsp::portablePow (highMs / lowMs, u);
     }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "DspHelpers.h"
+#include "VectorKernels.h"
 
 namespace quenmara::dsp
 {
@@ -11,9 +12,9 @@ namespace quenmara::dsp
 //
 // One draw after another is a chain of six dependent operations, so drawing two per
 // sample in the sample loop made the chain the loop's pace. But xorshift32 is linear
-// over the bits of its state: 16 steps at once are the XOR of four table entries, one
-// per byte. A batch therefore starts eight chains 16 draws apart and runs them side by
-// side in two vectors. The sequence is exactly the one drawn one at a time.
+// over the bits of its state: 8 steps at once are the XOR of four table entries, one
+// per byte. A batch therefore starts sixteen chains 8 draws apart and runs them side by
+// side in vectors. The sequence is exactly the one drawn one at a time.
 class HissSource
 {
 public:
@@ -23,16 +24,16 @@ public:
     explicit HissSource (std::uint32_t lastDraw) noexcept : lastTaken (lastDraw) {}
 
     // The next `count` draws (1 to batchSize) in sequence order.
-    const std::uint32_t* take (int count) noexcept;
+    const std::uint32_t* take (int count, const VectorKernels& kernels) noexcept;
 
     // The last draw taken: where the sequence stands.
     std::uint32_t getLastTaken() const noexcept { return lastTaken; }
 
-    // xorshift32 advanced 16 steps, by the jump tables.
+    // xorshift32 advanced 8 steps, by the jump tables.
     static std::uint32_t jump (std::uint32_t x) noexcept;
 
     // `batchSize` draws following `last`.
-    static void drawBatch (std::uint32_t last, std::uint32_t* out) noexcept;
+    static void drawBatch (std::uint32_t last, std::uint32_t* out, const VectorKernels& kernels) noexcept;
 
 private:
     std::array<std::uint32_t, 2 * batchSize> draws {};

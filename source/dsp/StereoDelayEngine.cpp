@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "FastTanh.h"
-
-#if QUENMARA_SSE2
- #include <emmintrin.h>
-#endif
 #include "DelayConstants.h"
 
 namespace quenmara::dsp
@@ -65,7 +60,15 @@ void StereoDelayEngine::clearLineAndStates()
     lowPassState = {};
     highPassState = {};
     bbdFilterState = {};
-    lfoPhasor = { 0.0f, 1.0f };
+    wobblePhase = 0;
+}
+
+bool StereoDelayEngine::useVectorTarget (VectorTarget target) noexcept
+{
+    const auto* chosen = vectorKernelsFor (target);
+    if (chosen != nullptr)
+        kernels = chosen;
+    return chosen != nullptr;
 }
 
 float StereoDelayEngine::divisionDelaySamples (int divisionIndex, double bpm) const noexcept
@@ -83,7 +86,7 @@ float StereoDelayEngine::freeDelaySamples (float milliseconds) const noexcept
 //==============================================================================
 namespace
 {
-    // Samples processed together: long enough for the vector loops to pay, short
+    // Samples processed together: long enough for the vector kernels to pay, short
     // enough for every intermediate to stay in the first cache level.
     constexpr int maxRunLength = 64;
 
@@ -113,239 +116,43 @@ namespace
         float right[maxRunLength];
     };
 
-    // Interpolated reads at one steady delay behind a run of write positions: the
-    // fraction is the same for every sample and the reads walk the line contiguously,
-    // split only where they wrap around its end.
-    void readSteady (const float* line, int length, int writePosition, float delay, float* out, int count) noexcept
-    {
-        auto [j, fraction] = readPointBehind (writePosition, delay, length);
-
-        for (int i = 0; i < count;)
-        {
-            const auto contiguous = std::min (count - i, length - 1 - j);
-            const auto* a = line + j;
-            for (int m = 0; m < contiguous; ++m)
-                out[i + m] = a[m] + (a[m + 1] - a[m]) * fraction;
-            i += contiguous;
-            j += contiguous;
-
-            if (i < count) // the neighbour of the line's last sample is its first
-            {
-                out[i] = line[length - 1] + (line[0] - line[length - 1]) * fraction;
-                ++i;
-                j = 0;
-            }
-        }
-    }
-
-    // Interpolated reads at a delay that changes from sample to sample. Where each read
-    // lands is worked out for the whole run first, four samples at a time, by the
-    // arithmetic of readPointBehind; then the line is read at those points.
-    void readVarying (const float* line, int length, int writePosition, const float* delays, float longestRead,
-                      float* out, int count) noexcept
-    {
-        alignas (16) int earlier[maxRunLength + 3];
-        alignas (16) int later[maxRunLength + 3];
-        alignas (16) float fraction[maxRunLength + 3];
-
-        int i = 0;
-       #if QUENMARA_SSE2
-        const auto one = _mm_set1_ps (1.0f);
-        const auto longest = _mm_set1_ps (longestRead);
-        const auto lengths = _mm_set1_epi32 (length);
-        const auto lastIndex = _mm_set1_epi32 (length - 1);
-        const auto oneInt = _mm_set1_epi32 (1);
-        for (; i + 4 <= count; i += 4)
-        {
-            // The same clamp as everywhere: below one sample reads one sample back.
-            auto d = _mm_min_ps (_mm_loadu_ps (delays + i), longest);
-            d = _mm_max_ps (d, one);
-            const auto whole = _mm_cvttps_epi32 (d);
-            const auto part = _mm_sub_ps (d, _mm_cvtepi32_ps (whole));
-            const auto hasPart = _mm_cmpgt_ps (part, _mm_setzero_ps()); // all ones where true: -1 as an integer
-            const auto positions = _mm_add_epi32 (_mm_set1_epi32 (writePosition + i), _mm_setr_epi32 (0, 1, 2, 3));
-            auto index = _mm_add_epi32 (_mm_sub_epi32 (positions, whole), _mm_castps_si128 (hasPart));
-            index = _mm_add_epi32 (index, _mm_and_si128 (_mm_cmplt_epi32 (index, _mm_setzero_si128()), lengths));
-            const auto next = _mm_add_epi32 (index, oneInt);
-            const auto wrapped = _mm_andnot_si128 (_mm_cmpgt_epi32 (next, lastIndex), next);
-            _mm_store_si128 (reinterpret_cast<__m128i*> (earlier + i), index);
-            _mm_store_si128 (reinterpret_cast<__m128i*> (later + i), wrapped);
-            _mm_store_ps (fraction + i, _mm_and_ps (hasPart, _mm_sub_ps (one, part)));
-        }
-       #endif
-        for (; i < count; ++i)
-        {
-            const auto d = delays[i] >= 1.0f ? std::min (delays[i], longestRead) : 1.0f;
-            const auto [index, f] = readPointBehind (writePosition + i, d, length);
-            earlier[i] = index;
-            later[i] = index + 1 < length ? index + 1 : 0;
-            fraction[i] = f;
-        }
-
-        for (i = 0; i < count; ++i)
-        {
-            const auto a = line[earlier[i]];
-            out[i] = a + (line[later[i]] - a) * fraction[i];
-        }
-    }
-
-    // The hiss of a run from its draws, two per sample, the first for the left line,
-    // so the values come out as left/right pairs like the draws: noiseSample (draw) *
-    // amplitude, with noiseSample's exact power-of-two scaling folded into the amplitude
-    // (no product here comes near the smallest normal float, so nothing rounds apart).
-    void makeHiss (const std::uint32_t* draws, float amplitude, float* pairs, int count) noexcept
-    {
-        const auto scale = amplitude * (1.0f / 2147483648.0f);
-        const auto values = 2 * count;
-        int i = 0;
-       #if QUENMARA_SSE2
-        const auto topBit = _mm_set1_epi32 (static_cast<int> (0x80000000u));
-        const auto scales = _mm_set1_ps (scale);
-        for (; i + 4 <= values; i += 4)
-        {
-            const auto centred = _mm_xor_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (draws + i)), topBit);
-            _mm_storeu_ps (pairs + i, _mm_mul_ps (_mm_cvtepi32_ps (centred), scales));
-        }
-       #endif
-        for (; i < values; ++i)
-            pairs[i] = static_cast<float> (static_cast<std::int32_t> (draws[i] ^ 0x80000000u)) * scale;
-    }
-
-    // Left and right values side by side, for the serial pass to work on both at once.
-    void interleave (const Lanes& lanes, float* pairs, int count) noexcept
-    {
-        int i = 0;
-       #if QUENMARA_SSE2
-        for (; i + 4 <= count; i += 4)
-        {
-            const auto l = _mm_loadu_ps (lanes.left + i);
-            const auto r = _mm_loadu_ps (lanes.right + i);
-            _mm_storeu_ps (pairs + 2 * i, _mm_unpacklo_ps (l, r));
-            _mm_storeu_ps (pairs + 2 * i + 4, _mm_unpackhi_ps (l, r));
-        }
-       #endif
-        for (; i < count; ++i)
-        {
-            pairs[2 * i] = lanes.left[i];
-            pairs[2 * i + 1] = lanes.right[i];
-        }
-    }
-
-    // A left/right pair of floats with the four operations the serial pass needs. On
-    // x86 the pair is the low half of one vector register, so both channels cost one
-    // instruction; the arithmetic is the same IEEE single precision either way.
-   #if QUENMARA_SSE2
-    struct Pair
-    {
-        __m128 v;
-
-        static Pair load (const float* p) noexcept { return { _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p))) }; }
-        static Pair of (float l, float r) noexcept { return { _mm_setr_ps (l, r, 0.0f, 0.0f) }; }
-        static Pair both (float x) noexcept { return { _mm_setr_ps (x, x, 0.0f, 0.0f) }; }
-        void store (float* p) const noexcept { _mm_store_sd (reinterpret_cast<double*> (p), _mm_castps_pd (v)); }
-        void storeApart (float* l, float* r) const noexcept
-        {
-            _mm_store_ss (l, v);
-            _mm_store_ss (r, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
-        }
-        float left() const noexcept { return _mm_cvtss_f32 (v); }
-        float right() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
-
-        friend Pair operator+ (Pair a, Pair b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
-        friend Pair operator- (Pair a, Pair b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
-        friend Pair operator* (Pair a, Pair b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
-    };
-   #else
-    struct Pair
-    {
-        float l, r;
-
-        static Pair load (const float* p) noexcept { return { p[0], p[1] }; }
-        static Pair of (float left, float right) noexcept { return { left, right }; }
-        static Pair both (float x) noexcept { return { x, x }; }
-        void store (float* p) const noexcept { p[0] = l; p[1] = r; }
-        void storeApart (float* left, float* right) const noexcept { *left = l; *right = r; }
-        float left() const noexcept { return l; }
-        float right() const noexcept { return r; }
-
-        friend Pair operator+ (Pair a, Pair b) noexcept { return { a.l + b.l, a.r + b.r }; }
-        friend Pair operator- (Pair a, Pair b) noexcept { return { a.l - b.l, a.r - b.r }; }
-        friend Pair operator* (Pair a, Pair b) noexcept { return { a.l * b.l, a.r * b.r }; }
-    };
-   #endif
-
-    // One run's values that are worked out before or after its serial pass; the
-    // arrays of pairs hold left and right of each sample side by side.
-    struct RunBuffers
-    {
-        Lanes read;    // the interpolated reads
-        Lanes written; // what goes into the lines (saturated and normalised in BBD mode)
-        float readPairs[2 * maxRunLength];
-        float writtenPairs[2 * maxRunLength];
-        float hissPairs[2 * maxRunLength]; // BBD mode: the hiss added to what is written
-        float echoPairs[2 * maxRunLength]; // what is heard, after the output filters
-    };
-
-    // The filter states the serial pass carries from sample to sample, left and right.
+    // The filter states the serial pass carries from sample to sample.
     struct Recursion
     {
-        Pair lowPass, highPass, bandwidth;
+        float lowPassL, lowPassR, highPassL, highPassR, bandwidthL, bandwidthR;
     };
 
     // The part of a run that must go one sample after another: the line's bandwidth
-    // filter in BBD mode and the output filters. Everything else is done for the whole
-    // run before or after, so this loop is only the recursions, both channels at once.
+    // filter in BBD mode and the output filters. Everything else is done by the vector
+    // kernels for the whole run before or after, so this loop is only the recursions.
+    // Each is a chain of a subtraction, a multiplication and an addition per sample;
+    // the six chains are independent of each other, so they run side by side and the
+    // loop takes about as long as one chain.
     template <bool bbdMode>
-    void serialPass (RunBuffers& run, int count, float* lineL, float* lineR, Recursion& state,
-                     float lowPassPole, float highPassPole, float bbdPole) noexcept
+    void serialPass (const Lanes& read, const Lanes& written, const float* hissPairs, int count, float* lineL,
+                     float* lineR, Lanes& echo, Recursion& state, float lowPassPole, float highPassPole,
+                     float bbdPole) noexcept
     {
-        auto [lp, hp, bandwidth] = state;
-        const auto lowPassPoles = Pair::both (lowPassPole);
-        const auto highPassPoles = Pair::both (highPassPole);
-        const auto bbdPoles = Pair::both (bbdPole);
-
+        auto s = state;
         for (int i = 0; i < count; ++i)
         {
             if constexpr (bbdMode)
             {
-                bandwidth = bandwidth + (Pair::load (run.writtenPairs + 2 * i) - bandwidth) * bbdPoles;
-                (bandwidth + Pair::load (run.hissPairs + 2 * i)).storeApart (lineL + i, lineR + i);
+                s.bandwidthL = s.bandwidthL + (written.left[i] - s.bandwidthL) * bbdPole;
+                s.bandwidthR = s.bandwidthR + (written.right[i] - s.bandwidthR) * bbdPole;
+                lineL[i] = s.bandwidthL + hissPairs[2 * i];
+                lineR[i] = s.bandwidthR + hissPairs[2 * i + 1];
             }
 
             // What is heard: low-passed, then high-passed as the difference to a second low-pass.
-            lp = lp + (Pair::load (run.readPairs + 2 * i) - lp) * lowPassPoles;
-            hp = hp + (lp - hp) * highPassPoles;
-            (lp - hp).store (run.echoPairs + 2 * i);
+            s.lowPassL = s.lowPassL + (read.left[i] - s.lowPassL) * lowPassPole;
+            s.lowPassR = s.lowPassR + (read.right[i] - s.lowPassR) * lowPassPole;
+            s.highPassL = s.highPassL + (s.lowPassL - s.highPassL) * highPassPole;
+            s.highPassR = s.highPassR + (s.lowPassR - s.highPassR) * highPassPole;
+            echo.left[i] = s.lowPassL - s.highPassL;
+            echo.right[i] = s.lowPassR - s.highPassR;
         }
-
-        state = { lp, hp, bandwidth };
-    }
-
-    // The wet signal at its width, crossfaded with the dry input. `width` and `share`
-    // are per sample, or one value each (a stride of 0) while they stand still.
-    template <int stride>
-    void mixOutput (const RunBuffers& run, int count, const float* width, const float* share, float* outL, float* outR) noexcept
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            const auto echoL = run.echoPairs[2 * i], echoR = run.echoPairs[2 * i + 1];
-            const auto mid = (echoL + echoR) * 0.5f;
-            const auto side = (echoL - echoR) * 0.5f * width[i * stride];
-            const auto x = outL[i];
-            outL[i] = x + ((mid + side) - x) * share[i * stride];
-        }
-
-        if (outR == nullptr)
-            return;
-
-        for (int i = 0; i < count; ++i)
-        {
-            const auto echoL = run.echoPairs[2 * i], echoR = run.echoPairs[2 * i + 1];
-            const auto mid = (echoL + echoR) * 0.5f;
-            const auto side = (echoL - echoR) * 0.5f * width[i * stride];
-            const auto x = outR[i];
-            outR[i] = x + ((mid - side) - x) * share[i * stride];
-        }
+        state = s;
     }
 } // namespace
 
@@ -414,26 +221,19 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
     const auto wobbleDepthL = bbd.wobbleDepthSamples;
     const auto wobbleDepthR = 0.87f * bbd.wobbleDepthSamples; // the right clock runs against the left, shallower
     // How far the wobble can move a read head in either direction, with room to spare
-    // for the phasor's length drifting a little within a block.
+    // for the sine's rounding, which may take it a hair past one.
     const auto wobbleReach = bbd.wobbleActive ? std::max (wobbleDepthL, wobbleDepthR) * 1.01f : 0.0f;
-
-    // Renormalise once per block so the rotating vector never drifts in length.
-    {
-        const auto length = std::sqrt (lfoPhasor[0] * lfoPhasor[0] + lfoPhasor[1] * lfoPhasor[1]);
-        lfoPhasor[0] /= length;
-        lfoPhasor[1] /= length;
-    }
 
     const auto length = lineLength;
     const auto longestRead = static_cast<float> (length - 3);
     auto clampRead = [longestRead] (float d) { return d >= 1.0f ? std::min (d, longestRead) : 1.0f; };
 
-    Recursion recursion { Pair::of (lowPassState[0], lowPassState[1]), Pair::of (highPassState[0], highPassState[1]),
-                          Pair::of (bbdFilterState[0], bbdFilterState[1]) };
-    auto [sine, cosine] = lfoPhasor;
+    Recursion recursion { lowPassState[0], lowPassState[1], highPassState[0], highPassState[1], bbdFilterState[0],
+                          bbdFilterState[1] };
+    const auto& k = *kernels;
 
-    RunBuffers run;
-    Lanes delay;
+    Lanes read, written, delay, echo;
+    float hissPairs[2 * maxRunLength]; // BBD mode: the hiss added to what is written, left and right of each sample
     float feedback[maxRunLength], width[maxRunLength], wetShare[maxRunLength], gate[maxRunLength];
 
     for (int done = 0; done < numSamples;)
@@ -454,8 +254,8 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
         // Where to read: the smoothed times, swayed by the clock wobble in BBD mode.
         if (! bbd.wobbleActive && ! delayTimeLSmoothed.isSmoothing() && ! delayTimeRSmoothed.isSmoothing())
         {
-            readSteady (lineL.data(), length, writePosition, clampRead (delayTimeLSmoothed.getTargetValue()), run.read.left, n);
-            readSteady (lineR.data(), length, writePosition, clampRead (delayTimeRSmoothed.getTargetValue()), run.read.right, n);
+            k.readSteady (lineL.data(), length, writePosition, clampRead (delayTimeLSmoothed.getTargetValue()), read.left, n);
+            k.readSteady (lineR.data(), length, writePosition, clampRead (delayTimeRSmoothed.getTargetValue()), read.right, n);
         }
         else
         {
@@ -464,79 +264,59 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
 
             if (bbd.wobbleActive)
             {
-                for (int i = 0; i < n; ++i)
-                {
-                    delay.left[i] += wobbleDepthL * sine;
-                    delay.right[i] -= wobbleDepthR * sine;
-                    const auto rotatedSine = sine * bbd.wobbleCos + cosine * bbd.wobbleSin;
-                    cosine = cosine * bbd.wobbleCos - sine * bbd.wobbleSin;
-                    sine = rotatedSine;
-                }
+                k.addWobble (wobblePhase, bbd.wobbleIncrement, wobbleDepthL, wobbleDepthR, delay.left, delay.right, n);
+                wobblePhase += static_cast<std::uint32_t> (n) * bbd.wobbleIncrement;
             }
 
-            readVarying (lineL.data(), length, writePosition, delay.left, longestRead, run.read.left, n);
-            readVarying (lineR.data(), length, writePosition, delay.right, longestRead, run.read.right, n);
+            k.readVarying (lineL.data(), length, writePosition, delay.left, longestRead, read.left, n);
+            k.readVarying (lineR.data(), length, writePosition, delay.right, longestRead, read.right, n);
         }
 
         // What goes back into the lines: the input plus the unfiltered echo, crossed
-        // over in ping-pong. In BBD mode it is saturated here, for the whole run at once.
-        const auto* sourceL = settings.pingPong ? run.read.right : run.read.left;
-        const auto* sourceR = settings.pingPong ? run.read.left : run.read.right;
+        // over in ping-pong. In Digital mode it goes straight into the lines; in BBD mode
+        // it is saturated here for the whole run, band-limited in the serial pass.
+        const auto* sourceL = settings.pingPong ? read.right : read.left;
+        const auto* sourceR = settings.pingPong ? read.left : read.right;
+        auto* writeL = settings.bbd ? written.left : lineL.data() + writePosition;
+        auto* writeR = settings.bbd ? written.right : lineR.data() + writePosition;
         if (! feedbackSmoothed.isSmoothing())
         {
-            const auto steadyFeedback = feedbackSmoothed.getTargetValue();
-            for (int i = 0; i < n; ++i)
-            {
-                run.written.left[i] = inL[i] + steadyFeedback * sourceL[i];
-                run.written.right[i] = inR[i] + steadyFeedback * sourceR[i];
-            }
+            k.feedSteady (inL, sourceL, feedbackSmoothed.getTargetValue(), writeL, n);
+            k.feedSteady (inR, sourceR, feedbackSmoothed.getTargetValue(), writeR, n);
         }
         else
         {
             fillFromSmoother (feedbackSmoothed, feedback, n);
-            for (int i = 0; i < n; ++i)
-            {
-                run.written.left[i] = inL[i] + feedback[i] * sourceL[i];
-                run.written.right[i] = inR[i] + feedback[i] * sourceR[i];
-            }
+            k.feedVarying (inL, sourceL, feedback, writeL, n);
+            k.feedVarying (inR, sourceR, feedback, writeR, n);
         }
 
         if (settings.bbd)
         {
-            // Saturated, band-limited and given hiss: the saturator and the hiss here,
-            // the band limit in the serial pass.
-            scaledTanhInPlace (run.written.left, n, bbd.drive, bbd.driveNorm);
-            scaledTanhInPlace (run.written.right, n, bbd.drive, bbd.driveNorm);
-            interleave (run.written, run.writtenPairs, n);
-            makeHiss (hiss.take (2 * n), bbd.noiseAmplitude, run.hissPairs, n);
-            interleave (run.read, run.readPairs, n);
-
-            serialPass<true> (run, n, lineL.data() + writePosition, lineR.data() + writePosition, recursion,
-                              lowPassPole, highPassPole, bbdPole);
+            k.saturate (written.left, n, bbd.drive, bbd.driveNorm);
+            k.saturate (written.right, n, bbd.drive, bbd.driveNorm);
+            k.hissFromDraws (hiss.take (2 * n, k), bbd.noiseAmplitude, hissPairs, 2 * n);
+            serialPass<true> (read, written, hissPairs, n, lineL.data() + writePosition, lineR.data() + writePosition,
+                              echo, recursion, lowPassPole, highPassPole, bbdPole);
         }
         else
         {
-            std::copy (run.written.left, run.written.left + n, lineL.data() + writePosition);
-            std::copy (run.written.right, run.written.right + n, lineR.data() + writePosition);
-            interleave (run.read, run.readPairs, n);
-            serialPass<false> (run, n, lineL.data() + writePosition, lineR.data() + writePosition, recursion,
-                               lowPassPole, highPassPole, bbdPole);
+            serialPass<false> (read, written, hissPairs, n, nullptr, nullptr, echo, recursion, lowPassPole, highPassPole,
+                               bbdPole);
         }
 
         if (! widthSmoothed.isSmoothing() && ! mixSmoothed.isSmoothing() && ! enabledGainSmoothed.isSmoothing())
         {
-            const auto steadyWidth = widthSmoothed.getTargetValue();
             const auto steadyShare = mixSmoothed.getTargetValue() * enabledGainSmoothed.getTargetValue();
-            mixOutput<0> (run, n, &steadyWidth, &steadyShare, left + done, right != nullptr ? right + done : nullptr);
+            k.mixSteady (echo.left, echo.right, widthSmoothed.getTargetValue(), steadyShare, left + done,
+                         right != nullptr ? right + done : nullptr, n);
         }
         else
         {
             fillFromSmoother (widthSmoothed, width, n);
             fillFromSmoother (mixSmoothed, wetShare, n);
             fillFromSmoother (enabledGainSmoothed, gate, n);
-            for (int i = 0; i < n; ++i)
-                wetShare[i] *= gate[i];
-            mixOutput<1> (run, n, width, wetShare, left + done, right != nullptr ? right + done : nullptr);
+            k.mixVarying (echo.left, echo.right, width, wetShare, gate, left + done, right != nullptr ? right + done : nullptr, n);
         }
 
         writePosition += n;
@@ -545,10 +325,9 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
         done += n;
     }
 
-    lowPassState = { recursion.lowPass.left(), recursion.lowPass.right() };
-    highPassState = { recursion.highPass.left(), recursion.highPass.right() };
-    bbdFilterState = { recursion.bandwidth.left(), recursion.bandwidth.right() };
-    lfoPhasor = { sine, cosine };
+    lowPassState = { recursion.lowPassL, recursion.lowPassR };
+    highPassState = { recursion.highPassL, recursion.highPassR };
+    bbdFilterState = { recursion.bandwidthL, recursion.bandwidthR };
     lineDirty = true;
 }
 } // namespace quenmara::dsp

@@ -8,6 +8,7 @@
 
 #include "DspHelpers.h"
 #include "HissSource.h"
+#include "VectorKernels.h"
 
 namespace quenmara::dsp
 {
@@ -69,9 +70,14 @@ public:
     float divisionDelaySamples (int divisionIndex, double bpm) const noexcept;
     float freeDelaySamples (float milliseconds) const noexcept;
 
+    // The vector kernels this engine runs: the best this processor has, unless a test
+    // chose another. False (and nothing changed) where this build or processor lacks it.
+    bool useVectorTarget (VectorTarget target) noexcept;
+    const VectorKernels& getVectorKernels() const noexcept { return *kernels; }
+
     // Internal state that a test may want to see.
     std::uint32_t getNoiseState() const noexcept { return hiss.getLastTaken(); }
-    std::array<float, 2> getPhasor() const noexcept { return lfoPhasor; }
+    std::uint32_t getWobblePhase() const noexcept { return wobblePhase; }
 
 private:
     void clearLineAndStates();
@@ -89,7 +95,9 @@ private:
     std::array<float, 2> lowPassState {};
     std::array<float, 2> highPassState {};
     std::array<float, 2> bbdFilterState {};
-    std::array<float, 2> lfoPhasor { 0.0f, 1.0f }; // sine, cosine
+    // The clock wobble's phase (see sineOfPhase); it moves only while the wobble is on.
+    std::uint32_t wobblePhase = 0;
+    const VectorKernels* kernels = &bestVectorKernels();
     // Never reset: the hiss continues its sequence across prepares and resets.
     HissSource hiss { 0xA341316Cu };
 };

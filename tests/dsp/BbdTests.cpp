@@ -44,39 +44,6 @@ TEST (BbdCharacter, SaturatorKeepsFullScaleAtAnyDrive)
     }
 }
 
-TEST (BbdCharacter, FastTanhFollowsStdTanh)
-{
-    // Every magnitude the saturator can meet, densely around the hand-over at 0.625.
-    std::vector<float> inputs;
-    for (float x = 0.0f; x < 12.0f; x += 0.00037f)
-        inputs.push_back (x);
-    for (float x = 0.62f; x < 0.63f; x = std::nextafter (x, 1.0f))
-        inputs.push_back (x);
-    for (const auto tiny : { 1.0e-30f, 1.0e-7f, 1.0e-3f, std::numeric_limits<float>::denorm_min() })
-        inputs.push_back (tiny);
-
-    const auto count = inputs.size();
-    for (size_t i = 0; i < count; ++i)
-        inputs.push_back (-inputs[i]);
-
-    auto batch = inputs;
-    dsp::tanhInPlace (batch.data(), static_cast<int> (batch.size()));
-
-    float largestError = 0.0f;
-    for (size_t i = 0; i < inputs.size(); ++i)
-    {
-        const auto x = inputs[i];
-        largestError = std::max (largestError, std::abs (batch[i] - std::tanh (x)));
-        // Four at a time or one at a time, the arithmetic is the same.
-        ASSERT_EQ (batch[i], dsp::fastTanh (x)) << x;
-        ASSERT_EQ (std::signbit (batch[i]), std::signbit (x)) << x;
-    }
-    EXPECT_LE (largestError, 2.0e-7f);
-    EXPECT_EQ (dsp::fastTanh (0.0f), 0.0f);
-    EXPECT_EQ (dsp::fastTanh (50.0f), 1.0f);
-    EXPECT_EQ (dsp::fastTanh (-1.0e30f), -1.0f);
-}
-
 TEST (BbdCharacter, HissDrawsMapExactlyAsInDouble)
 {
     auto check = [] (std::uint32_t x)
@@ -101,8 +68,16 @@ TEST (BbdCharacter, WobbleDepthAndRate)
 {
     const auto full = dsp::computeBbdBlockSettings ({ 0, 0, 0, 1.0f, 0 }, true, 48000.0, 1000, 1000);
     EXPECT_NEAR (full.wobbleDepthSamples, 168.0f, 1e-3f); // 3.5 ms
-    EXPECT_NEAR (std::atan2 (full.wobbleSin, full.wobbleCos), juce::MathConstants<float>::twoPi * 1.9f / 48000.0f, 1e-7f);
     EXPECT_TRUE (full.wobbleActive);
+
+    // The rate, from the phase step: 0.08 Hz at the knob's bottom to 1.9 Hz at its top.
+    const auto hertz = [] (std::uint32_t step, double sampleRate) { return step * sampleRate / 4294967296.0; };
+    EXPECT_NEAR (hertz (full.wobbleIncrement, 48000.0), 1.9, 1.0e-5);
+    for (const auto sampleRate : { 44100.0, 48000.0, 192000.0 })
+        EXPECT_NEAR (hertz (dsp::computeBbdBlockSettings ({ 0, 0, 0, 0.0f, 0 }, true, sampleRate, 1000, 1000).wobbleIncrement,
+                            sampleRate),
+                     0.08, 0.08 * 3.0e-4)
+            << sampleRate;
 
     for (const auto mod : { 0.0f, 0.0001f })
         EXPECT_FALSE (dsp::computeBbdBlockSettings ({ 0, 0, 0, mod, 0 }, true, 48000.0, 1000, 1000).wobbleActive);
@@ -142,24 +117,40 @@ TEST (BbdCharacter, SilentHissStillAdvancesTheGenerator)
     EXPECT_EQ (run.engine.getNoiseState(), expected);
 }
 
-TEST (BbdCharacter, WobbleOffLeavesThePhasorStill)
+TEST (BbdCharacter, WobblePhaseMovesOnlyWhileTheWobbleIsOn)
 {
     for (const auto mod : { 0.0f, 0.0001f, 0.5f })
     {
         auto run = bbdRun (0.08f, mod);
         run.runSilence (2048);
-        const auto phasor = run.engine.getPhasor();
-        if (mod <= 0.0001f)
+        const auto step = dsp::computeBbdBlockSettings (run.settings.bbdParameters, true, 48000.0, 1, 1).wobbleIncrement;
+        // Whole steps, one per sample: no rounding accumulates, whatever the blocks.
+        EXPECT_EQ (run.engine.getWobblePhase(), mod <= 0.0001f ? 0u : static_cast<std::uint32_t> (2048u * step)) << mod;
+    }
+}
+
+TEST (BbdCharacter, SineOfPhaseFollowsSin)
+{
+    const auto exact = [] (std::uint32_t phase) { return std::sin (2.0 * juce::MathConstants<double>::pi * phase / 4294967296.0); };
+    std::vector<std::uint32_t> phases { 0u, 1u, 0x3fffffffu, 0x40000000u, 0x40000001u, 0x7fffffffu, 0x80000000u,
+                                        0x80000001u, 0xbfffffffu, 0xc0000000u, 0xc0000001u, 0xffffffffu };
+    for (std::uint32_t p = 12345u, i = 0; i < 2000000; ++i, p += 2147u)
+        phases.push_back (p);
+
+    double largestError = 0.0;
+    for (const auto p : phases)
+    {
+        const auto s = dsp::sineOfPhase (p);
+        largestError = std::max (largestError, std::abs (s - exact (p)));
+        ASSERT_LE (std::abs (s), 1.0f + 1.0e-6f) << p;
+        if (p != 0x80000000u) // the half turn is its own negative
         {
-            EXPECT_EQ (phasor[0], 0.0f) << mod;
-            EXPECT_EQ (phasor[1], 1.0f) << mod;
-        }
-        else
-        {
-            EXPECT_NE (phasor[0], 0.0f) << mod;
-            EXPECT_NEAR (std::hypot (phasor[0], phasor[1]), 1.0f, 1e-5f) << "renormalised";
+            ASSERT_EQ (dsp::sineOfPhase (0u - p), -s) << "odd symmetry at " << p;
         }
     }
+    EXPECT_LE (largestError, 3.0e-7);
+    EXPECT_EQ (dsp::sineOfPhase (0u), 0.0f);
+    EXPECT_EQ (dsp::sineOfPhase (0x80000000u), 0.0f);
 }
 
 TEST (BbdCharacter, SwitchingToDigitalKeepsTheLine)

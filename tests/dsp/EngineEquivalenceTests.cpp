@@ -115,6 +115,12 @@ TEST (EngineEquivalence, DigitalIsBitIdenticalToTheReference)
         { "times gliding and changing mid-glide", 48000.0, true,
           { { digital (12000.0f, 18000.0f), 4000, 256 }, { digital (3000.5f, 500.25f), 1000, 64 },
             { digital (9000.0f, 900.0f), 3000, 100 }, { digital (48000.0f, 2.0f), 6000, 333 } } },
+        // Either read head may glide while the other stands still: a shortcut for steady
+        // reads must look at both.
+        { "the right time gliding while the left stands still", 48000.0, true,
+          { { digital (4800.0f, 4800.0f), 6000, 256 }, { digital (4800.0f, 9000.5f), 6000, 256 } } },
+        { "the left time gliding while the right stands still", 48000.0, true,
+          { { digital (4800.0f, 4800.0f), 6000, 256 }, { digital (700.25f, 4800.0f), 6000, 256 } } },
         { "very short delays, below a block", 48000.0, true,
           { { digital (1.0f, 1.5f), 3000, 256 }, { digital (2.25f, 3.0f), 3000, 64 }, { digital (0.2f, 40.0f), 3000, 512 },
             { digital (63.5f, 64.0f), 3000, 128 } } },
@@ -148,6 +154,8 @@ TEST (EngineEquivalence, BucketBrigadeStaysWithinAMillionthOfTheReference)
     const std::vector<Case> cases {
         { "wobble and hiss, synced", 48000.0, true, { { bbd (24000.0f, 12000.0f), 96000, 256 } } },
         { "no wobble", 48000.0, true, { { bbd (24000.0f, 12000.0f, still), 48000, 256 } } },
+        { "no wobble, the right time gliding while the left stands still", 48000.0, true,
+          { { bbd (4800.0f, 4800.0f, still), 6000, 256 }, { bbd (4800.0f, 9000.5f, still), 6000, 256 } } },
         { "short delays and odd blocks", 48000.0, true,
           { { bbd (2.0f, 90.0f), 5000, 1 }, { bbd (200.5f, 3.5f), 5000, 17 }, { bbd (30.0f, 30.0f), 5000, 4096 } } },
         { "switching character back and forth", 48000.0, true,

@@ -3,7 +3,9 @@
 // The delay engine exactly as it was before it was optimised: one sample at a time,
 // std::tanh in the saturator. It is the oracle the optimised engine is held to (the
 // digital path bit for bit, the bucket-brigade path within a millionth), so it must
-// stay as it is.
+// stay as it is. One deliberate change since: the clock wobble is a phase counted in
+// whole steps (sineOfPhase) instead of a rotating vector renormalised once per block,
+// because the renormalisation made the sound depend on where blocks began.
 
 #include <algorithm>
 #include <array>
@@ -84,7 +86,7 @@ public:
         lowPassState = {};
         highPassState = {};
         bbdFilterState = {};
-        lfoPhasor = { 0.0f, 1.0f };
+        wobblePhase = 0;
         // noiseState deliberately keeps running: hiss continues its sequence across resets.
     }
 
@@ -144,13 +146,6 @@ public:
         const bool bbdMode = settings.bbd;
         const bool pingPong = settings.pingPong;
 
-        // Renormalise once per block so the rotating vector never drifts in length.
-        {
-            const auto length = std::sqrt (lfoPhasor[0] * lfoPhasor[0] + lfoPhasor[1] * lfoPhasor[1]);
-            lfoPhasor[0] /= length;
-            lfoPhasor[1] /= length;
-        }
-
         auto* outL = left;
         auto* outR = right;
         auto* lineLeft = lineL.data();
@@ -163,7 +158,7 @@ public:
         auto [lpL, lpR] = lowPassState;
         auto [hpL, hpR] = highPassState;
         auto [bbdL, bbdR] = bbdFilterState;
-        auto [sine, cosine] = lfoPhasor;
+        auto phase = wobblePhase;
         auto noise = noiseState;
 
         for (int i = 0; i < numSamples; ++i)
@@ -177,11 +172,10 @@ public:
             if (bbd.wobbleActive)
             {
                 // The right clock runs against the left one, slightly shallower, for a wider swirl.
+                const auto sine = sineOfPhase (phase);
                 dL += bbd.wobbleDepthSamples * sine;
                 dR -= 0.87f * bbd.wobbleDepthSamples * sine;
-                const auto rotatedSine = sine * bbd.wobbleCos + cosine * bbd.wobbleSin;
-                cosine = cosine * bbd.wobbleCos - sine * bbd.wobbleSin;
-                sine = rotatedSine;
+                phase += bbd.wobbleIncrement;
             }
 
             const auto yL = readAt (lineLeft, length, position, clampRead (dL));
@@ -232,7 +226,7 @@ public:
         lowPassState = { lpL, lpR };
         highPassState = { hpL, hpR };
         bbdFilterState = { bbdL, bbdR };
-        lfoPhasor = { sine, cosine };
+        wobblePhase = phase;
         noiseState = noise;
         lineDirty = true;
     }
@@ -272,7 +266,7 @@ private:
     std::array<float, 2> lowPassState {};
     std::array<float, 2> highPassState {};
     std::array<float, 2> bbdFilterState {};
-    std::array<float, 2> lfoPhasor { 0.0f, 1.0f };
+    std::uint32_t wobblePhase = 0;
     std::uint32_t noiseState = 0xA341316Cu;
 };
 } // namespace quenmara::test
