@@ -1,6 +1,10 @@
 #include "QuenmaraLookAndFeel.h"
 
+#include <cmath>
+#include <limits>
+
 #include "LookDrawing.h"
+#include "TextWrap.h"
 
 using namespace quenmara::look;
 
@@ -35,16 +39,34 @@ void drawArtButtonGlow (juce::Graphics& g, juce::Rectangle<float> area, bool hig
                             corner, 1.0f);
 }
 
+juce::Font tooltipFont() { return QuenmaraLookAndFeel::serif (13.0f, false); }
+
 juce::AttributedString tooltipText (const juce::String& text, juce::Justification justification)
 {
     juce::AttributedString s;
     s.setJustification (justification);
     s.setWordWrap (juce::AttributedString::byWord);
-    s.append (text, QuenmaraLookAndFeel::serif (13.0f, false), juce::Colour (Palette::paleGold));
+    s.append (text, tooltipFont(), juce::Colour (Palette::paleGold));
     return s;
 }
-} // namespace
 
+// The tooltip's text as getTooltipBounds measures it and drawTooltip draws it, in
+// lines of even length up to 300 wide. (JUCE's balancing of line lengths breaks the
+// same text differently from different starting widths, so the text drawn could take
+// one line more than its box had room for, and it often leaves one word alone on the
+// last line.) Only a box cut narrower by the edge of the screen wraps it again.
+juce::TextLayout tooltipLayout (const juce::String& text, juce::Justification justification, float maxWidth)
+{
+    constexpr float widest = 300.0f;
+    const auto lines = quenmara::textwrap::messageLines (text, tooltipFont(), widest);
+
+    // The lines were measured one by one; a hair of room keeps the layout from
+    // measuring one of them a fraction wider and wrapping it again.
+    juce::TextLayout layout;
+    layout.createLayout (tooltipText (lines.joinIntoString ("\n"), justification), juce::jmin (maxWidth, widest + 2.0f));
+    return layout;
+}
+} // namespace
 
 //==============================================================================
 QuenmaraLookAndFeel::QuenmaraLookAndFeel()
@@ -346,8 +368,7 @@ int QuenmaraLookAndFeel::getSliderPopupPlacement (juce::Slider&)
 juce::Rectangle<int> QuenmaraLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                                             juce::Rectangle<int> parentArea)
 {
-    juce::TextLayout layout;
-    layout.createLayoutWithBalancedLineLengths (tooltipText (tipText, juce::Justification::left), 300.0f);
+    const auto layout = tooltipLayout (tipText, juce::Justification::left, std::numeric_limits<float>::max());
 
     const auto w = (int) std::ceil (layout.getWidth() + 18.0f);
     const auto h = (int) std::ceil (layout.getHeight() + 12.0f);
@@ -368,7 +389,10 @@ void QuenmaraLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& te
     g.setColour (juce::Colour (Palette::darkBronze));
     g.drawRoundedRectangle (clampedRect (0.5f, 0.5f, w - 1.0f, h - 1.0f), 4.0f, 1.0f);
 
-    juce::TextLayout layout;
-    layout.createLayoutWithBalancedLineLengths (tooltipText (text, juce::Justification::centredLeft), nonNegative (w - 16.0f));
-    layout.draw (g, clampedRect (8.0f, 5.0f, w - 16.0f, h - 10.0f));
+    const auto textArea = clampedRect (8.0f, 5.0f, w - 16.0f, h - 10.0f);
+    if (textArea.isEmpty())
+        return;
+
+    const auto layout = tooltipLayout (text, juce::Justification::centredLeft, textArea.getWidth());
+    layout.draw (g, textArea);
 }

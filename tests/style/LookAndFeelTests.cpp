@@ -468,3 +468,34 @@ TEST (QuenmaraLookAndFeel, ValueBubbleOfALargeKnobLeavesItsCaptionClear)
         editor.setLookAndFeel (nullptr);
     }
 }
+
+TEST (QuenmaraLookAndFeel, TooltipTextStaysInsideTheBoxMeasuredForIt)
+{
+    QuenmaraLookAndFeel lf;
+    const juce::String texts[] {
+        "Click to draw a new Sortil",
+        "Click: reload your editable deck\nRight-click: load a custom deck file",
+        // A cut card, shown whole.
+        "Bounce the whole arrangement to one track, then print a second version with only the echoes left in; let that "
+        "version choose the next verse, the drum fill and whoever is allowed to sing the last chorus alone tonight",
+    };
+
+    for (const auto& text : texts)
+    {
+        const auto bounds = lf.getTooltipBounds (text, { 100, 100 }, { 0, 0, 2000, 2000 });
+        juce::Image image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            lf.drawTooltip (g, text, bounds.getWidth(), bounds.getHeight());
+        }
+
+        // The text is pale gold; the frame, dark bronze. Inside the frame, along its
+        // bottom and right edges, the text leaves a margin.
+        int lettersAtTheEdges = 0;
+        for (int y = 1; y < image.getHeight() - 1; ++y)
+            for (int x = 1; x < image.getWidth() - 1; ++x)
+                if ((y >= image.getHeight() - 4 || x >= image.getWidth() - 5) && image.getPixelAt (x, y).getBrightness() > 0.45f)
+                    ++lettersAtTheEdges;
+        EXPECT_EQ (lettersAtTheEdges, 0) << text << " in " << bounds.toString();
+    }
+}
