@@ -46,6 +46,14 @@ std::unique_ptr<juce::FileChooser> chooseFile (const FileRequest& request, std::
     if (const auto services = replacement())
         return services->chooseFile ? services->chooseFile (request, std::move (onResult)) : nullptr;
 
+    // Without a desktop chooser (zenity or kdialog on Linux) JUCE would show its own
+    // in its default grey.
+    if (! juce::FileChooser::isPlatformDialogAvailable())
+    {
+        StyledFileChooser::show (std::make_unique<StyledFileChooser> (request), std::move (onResult));
+        return nullptr;
+    }
+
     auto chooser = std::make_unique<juce::FileChooser> (request.title, request.startFolder, request.pattern);
     chooser->launchAsync (request.flags, [callback = std::move (onResult)] (const juce::FileChooser& fc)
     {

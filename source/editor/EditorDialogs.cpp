@@ -1,10 +1,78 @@
 #include "EditorDialogs.h"
 
+#include <cmath>
+
+#include "style/TextWrap.h"
+
+namespace quenmara::detail
+{
+void DialogMessage::setMessage (const juce::String& message, const juce::Font& messageFont)
+{
+    // As much as JUCE's own alert windows show: a message of any length must not
+    // make a window taller than the screen takes.
+    constexpr int longestMessage = 2048;
+
+    font = messageFont;
+    lines = quenmara::textwrap::messageLines (message.substring (0, longestMessage), font, maxWidth);
+    // A little air between lines: dialogs are read, not glanced at.
+    lineHeight = (int) std::ceil (font.getHeight() * 1.3f);
+
+    float widest = 0.0f;
+    for (const auto& line : lines)
+        widest = juce::jmax (widest, font.getStringWidthFloat (line));
+
+    setTitle (message);
+    setSize ((int) std::ceil (widest) + 2, lineHeight * lines.size());
+}
+
+void DialogMessage::paint (juce::Graphics& g)
+{
+    g.setColour (findColour (juce::AlertWindow::textColourId));
+    g.setFont (font);
+    for (int i = 0; i < lines.size(); ++i)
+        g.drawText (lines[i], 0, i * lineHeight, getWidth(), lineHeight, juce::Justification::centredLeft, false);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> DialogMessage::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::staticText);
+}
+
+FileBrowserParts::FileBrowserParts (const quenmara::editor::FileRequest& request)
+    : filter (request.pattern.isNotEmpty() ? request.pattern : juce::String ("*"), {}, {}),
+      browser (request.flags, request.startFolder, &filter, nullptr)
+{
+}
+} // namespace quenmara::detail
+
+//==============================================================================
 StyledAlertWindow::StyledAlertWindow (const juce::String& title, const juce::String& message, juce::Component* owner,
                                       juce::MessageBoxIconType icon)
-    : juce::AlertWindow (title, message, icon, owner)
+    : juce::AlertWindow (title, {}, icon, owner)
 {
     setLookAndFeel (&look);
+    setDescription (message);
+
+    // JUCE would lay the message out itself, one long line balanced into pieces,
+    // which leaves a word alone on a line and cuts paths anywhere.
+    if (message.isNotEmpty())
+    {
+        messageText.setMessage (message, look.getAlertWindowMessageFont());
+        addCustomComponent (&messageText);
+    }
+}
+
+void StyledAlertWindow::childrenChanged()
+{
+    juce::AlertWindow::childrenChanged();
+
+    // JUCE gives its buttons the first place in the focus order, so the window's
+    // focus went to a button: typing went nowhere and Return answered with the text
+    // unchanged. A field of the same order comes first, as it sits above them, and
+    // takes the focus with its text selected, ready to be typed over.
+    for (auto* child : getChildren())
+        if (auto* field = dynamic_cast<juce::TextEditor*> (child); field != nullptr && field->getExplicitFocusOrder() == 0)
+            field->setExplicitFocusOrder (1);
 }
 
 std::unique_ptr<StyledAlertWindow> StyledAlertWindow::forMessageBox (const juce::MessageBoxOptions& options)
@@ -37,10 +105,23 @@ std::unique_ptr<StyledAlertWindow> StyledAlertWindow::forMessageBox (const juce:
     return window;
 }
 
+void StyledAlertWindow::childBoundsChanged (juce::Component* child)
+{
+    juce::AlertWindow::childBoundsChanged (child);
+
+    // JUCE sets the buttons 5 % of the height above the bottom: in a tall box that is
+    // more than the room it leaves under the message, and they would cover its end.
+    if (auto* button = dynamic_cast<juce::TextButton*> (child))
+        if (const auto y = getHeight() - buttonBottomMargin - button->getHeight(); button->getY() != y)
+            button->setTopLeftPosition (button->getX(), y);
+}
+
 //==============================================================================
 AboutBox::AboutBox (juce::Component& editor)
-    : StyledAlertWindow ("About Quenmara", message(), &editor)
+    : StyledAlertWindow ("About Quenmara", {}, &editor)
 {
+    buttonBottomMargin = margin;
+    setDescription (message());
     addButton ("Close", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     const auto onScreen = editor.getScreenBounds();
@@ -112,4 +193,31 @@ void AboutBox::paint (juce::Graphics& g)
     juce::TextLayout noText;
     getLookAndFeel().drawAlertBox (g, *this, getLocalBounds().reduced (margin), noText);
     layout.draw (g, messageArea);
+}
+
+//==============================================================================
+StyledFileChooser::StyledFileChooser (const quenmara::editor::FileRequest& request)
+    : quenmara::detail::FileBrowserParts (request),
+      juce::FileChooserDialogBox (request.title, {}, browser,
+                                  (request.flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0,
+                                  look.findColour (juce::ResizableWindow::backgroundColourId))
+{
+    setLookAndFeel (&look);
+}
+
+void StyledFileChooser::show (std::unique_ptr<StyledFileChooser> chooser, std::function<void (const juce::File&)> onResult)
+{
+    chooser->centreWithDefaultSize (nullptr);
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (juce::Desktop::getMousePosition()))
+        chooser->setCentrePosition (display->userArea.getCentre());
+
+    juce::Component::SafePointer<StyledFileChooser> shown (chooser.get());
+    auto onClosed = [shown, onResult = std::move (onResult)] (int result)
+    {
+        if (onResult)
+            onResult (result != 0 && shown != nullptr ? shown->browser.getSelectedFile (0) : juce::File());
+    };
+
+    // The modal manager owns it from here and deletes it once the callback has run.
+    chooser.release()->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onClosed)), true);
 }

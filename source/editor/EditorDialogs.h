@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "DesktopServices.h"
 #include "style/QuenmaraLookAndFeel.h"
 
 namespace quenmara::detail
@@ -11,6 +15,39 @@ namespace quenmara::detail
 struct OwnLookAndFeel
 {
     QuenmaraLookAndFeel look;
+};
+
+// A dialog's message in the console's serif, broken where a reader would break it:
+// its own lines kept whole where they fit, long prose in lines of even length, a file
+// path after a separator. Sized to its text.
+class DialogMessage : public juce::Component
+{
+public:
+    void setMessage (const juce::String& message, const juce::Font& font);
+    const juce::StringArray& getLines() const { return lines; }
+
+    void paint (juce::Graphics&) override;
+
+    // Wide enough for a path in an ordinary home folder on one line, narrow enough
+    // for prose to read comfortably.
+    static constexpr float maxWidth = 520.0f;
+
+private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    juce::StringArray lines;
+    juce::Font font;
+    int lineHeight = 0;
+};
+
+// The browser a StyledFileChooser shows, built before the window that holds it and
+// so gone only after it.
+struct FileBrowserParts
+{
+    explicit FileBrowserParts (const quenmara::editor::FileRequest&);
+
+    juce::WildcardFileFilter filter;
+    juce::FileBrowserComponent browser;
 };
 } // namespace quenmara::detail
 
@@ -33,7 +70,19 @@ public:
     // initials.
     static std::unique_ptr<StyledAlertWindow> forMessageBox (const juce::MessageBoxOptions&);
 
+    // The lines the message is shown in.
+    const juce::StringArray& getMessageLines() const { return messageText.getLines(); }
+
+protected:
+    void childrenChanged() override;
+    void childBoundsChanged (juce::Component*) override;
+
+    // Between the buttons and the bottom edge.
+    int buttonBottomMargin = 16;
+
 private:
+    quenmara::detail::DialogMessage messageText;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StyledAlertWindow)
 };
 
@@ -59,4 +108,24 @@ private:
     juce::Rectangle<float> messageArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutBox)
+};
+
+// The file chooser where the desktop has none of its own: JUCE's browser, in the
+// console's colours rather than JUCE's default grey.
+class StyledFileChooser : private quenmara::detail::OwnLookAndFeel,
+                          private quenmara::detail::FileBrowserParts,
+                          public juce::FileChooserDialogBox
+{
+public:
+    explicit StyledFileChooser (const quenmara::editor::FileRequest&);
+
+    // Shows it modally, centred on the screen under the mouse (where the user has just
+    // asked for it). `onResult` gets the file chosen, or File() when cancelled; the
+    // window deletes itself once closed.
+    static void show (std::unique_ptr<StyledFileChooser>, std::function<void (const juce::File&)> onResult);
+
+    juce::FileBrowserComponent& getBrowser() { return browser; }
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StyledFileChooser)
 };

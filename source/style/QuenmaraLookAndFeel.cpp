@@ -1,85 +1,15 @@
 #include "QuenmaraLookAndFeel.h"
 
 #include <cmath>
+#include <limits>
 
-#include "GlowSlider.h"
+#include "LookDrawing.h"
+#include "TextWrap.h"
+
+using namespace quenmara::look;
 
 namespace
 {
-namespace Palette
-{
-    constexpr juce::uint32 nearBlack = 0xff050505;
-    constexpr juce::uint32 alertBlack = 0xff0b0a08;
-    constexpr juce::uint32 paleGold = 0xffffdf8a;
-    constexpr juce::uint32 brightGold = 0xffffd56a;
-    constexpr juce::uint32 cream = 0xfffff1c4;
-    constexpr juce::uint32 bronze = 0xffc69037;
-    constexpr juce::uint32 darkBronze = 0xff5c3b12;
-    constexpr juce::uint32 amberRgb = 0xffffb84a;
-} // namespace Palette
-
-// Glow layers this faint are invisible; skipping them keeps idle controls cheap.
-constexpr float invisibleAlpha = 0.002f;
-
-juce::Colour withAlphaClamped (juce::Colour c, float alpha)
-{
-    return c.withAlpha (juce::jlimit (0.0f, 1.0f, alpha));
-}
-
-juce::Colour amber (float alpha)
-{
-    return withAlphaClamped (juce::Colour (Palette::amberRgb), alpha);
-}
-
-float nonNegative (float v) { return juce::jmax (0.0f, v); }
-
-juce::Rectangle<float> clampedRect (float x, float y, float w, float h)
-{
-    return { x, y, nonNegative (w), nonNegative (h) };
-}
-
-juce::Rectangle<float> reducedClamped (juce::Rectangle<float> r, float by)
-{
-    return clampedRect (r.getX() + by, r.getY() + by, r.getWidth() - 2.0f * by, r.getHeight() - 2.0f * by);
-}
-
-// A radial gradient needs a radius, and a linear one a length: JUCE divides by
-// them, so degenerate ones would poison the fill with infinities.
-bool hasExtent (juce::Point<float> a, juce::Point<float> b)
-{
-    return a.getDistanceFrom (b) > 1.0e-4f;
-}
-
-juce::PathStrokeType roundStroke (float thickness)
-{
-    return { nonNegative (thickness), juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
-}
-
-// A gradient fill from the top-left to the bottom-right corner of `square`.
-void fillEllipseDiagonal (juce::Graphics& g, juce::Rectangle<float> square,
-                          juce::uint32 c0, float midStop, juce::uint32 cMid, juce::uint32 c1)
-{
-    if (square.isEmpty() || ! hasExtent (square.getTopLeft(), square.getBottomRight()))
-        return;
-
-    juce::ColourGradient grad (juce::Colour (c0), square.getTopLeft(), juce::Colour (c1), square.getBottomRight(), false);
-    grad.addColour (midStop, juce::Colour (cMid));
-    g.setGradientFill (grad);
-    g.fillEllipse (square);
-}
-
-void fillRadialGlow (juce::Graphics& g, juce::Point<float> centre, float radius,
-                     juce::uint32 inner, juce::uint32 middle, juce::uint32 outer)
-{
-    if (! (radius > 0.5f))
-        return;
-
-    juce::ColourGradient grad (juce::Colour (inner), centre, juce::Colour (outer), centre.translated (radius, 0.0f), true);
-    grad.addColour (0.35, juce::Colour (middle));
-    g.setGradientFill (grad);
-    g.fillEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre));
-}
-
 void drawArtButtonGlow (juce::Graphics& g, juce::Rectangle<float> area, bool highlighted, bool down, bool enabled)
 {
     if (! (highlighted || down) || ! enabled || area.isEmpty())
@@ -109,55 +39,42 @@ void drawArtButtonGlow (juce::Graphics& g, juce::Rectangle<float> area, bool hig
                             corner, 1.0f);
 }
 
-void drawKnobPointer (juce::Graphics& g, juce::Point<float> centre, float length, float fraction,
-                  float outlineWidth, float angle, float glow)
-{
-    const auto barLength = nonNegative (fraction * length);
-
-    juce::Path bar;
-    bar.addRoundedRectangle (-1.8f, -length, 3.6f, barLength, 1.8f);
-    bar.applyTransform (juce::AffineTransform::rotation (angle).translated (centre));
-
-    g.setColour (juce::Colour (0xb2000000));
-    g.strokePath (bar, juce::PathStrokeType (outlineWidth));
-
-    if (glow > invisibleAlpha)
-    {
-        if (0.1f * glow > invisibleAlpha)
-        {
-            g.setColour (amber (0.1f * glow));
-            g.strokePath (bar, roundStroke (outlineWidth + 4.0f));
-        }
-
-        if (0.22f * glow > invisibleAlpha)
-        {
-            g.setColour (amber (0.22f * glow));
-            g.strokePath (bar, roundStroke (0.6f * outlineWidth));
-        }
-    }
-
-    g.setColour (juce::Colour (Palette::brightGold).interpolatedWith (juce::Colour (Palette::cream), juce::jlimit (0.0f, 1.0f, 0.55f * glow)));
-    g.fillPath (bar);
-}
-
-bool isArtKnob (const juce::String& name)
-{
-    return name == "FATE" || name == "CHAOS" || name == "MIX";
-}
+juce::Font tooltipFont() { return QuenmaraLookAndFeel::serif (13.0f, false); }
 
 juce::AttributedString tooltipText (const juce::String& text, juce::Justification justification)
 {
     juce::AttributedString s;
     s.setJustification (justification);
     s.setWordWrap (juce::AttributedString::byWord);
-    s.append (text, QuenmaraLookAndFeel::serif (13.0f, false), juce::Colour (Palette::paleGold));
+    s.append (text, tooltipFont(), juce::Colour (Palette::paleGold));
     return s;
+}
+
+// The tooltip's text as getTooltipBounds measures it and drawTooltip draws it, in
+// lines of even length up to 300 wide. (JUCE's balancing of line lengths breaks the
+// same text differently from different starting widths, so the text drawn could take
+// one line more than its box had room for, and it often leaves one word alone on the
+// last line.) Only a box cut narrower by the edge of the screen wraps it again.
+juce::TextLayout tooltipLayout (const juce::String& text, juce::Justification justification, float maxWidth)
+{
+    constexpr float widest = 300.0f;
+    const auto lines = quenmara::textwrap::messageLines (text, tooltipFont(), widest);
+
+    // The lines were measured one by one; a hair of room keeps the layout from
+    // measuring one of them a fraction wider and wrapping it again.
+    juce::TextLayout layout;
+    layout.createLayout (tooltipText (lines.joinIntoString ("\n"), justification), juce::jmin (maxWidth, widest + 2.0f));
+    return layout;
 }
 } // namespace
 
 //==============================================================================
 QuenmaraLookAndFeel::QuenmaraLookAndFeel()
 {
+    // First the widgets the table below leaves alone, so that none of JUCE's greys
+    // shows up among the console's golds; then the colours chosen one by one.
+    setColourScheme (consoleColourScheme());
+
     const std::pair<int, juce::uint32> colourTable[] {
         { juce::Slider::textBoxTextColourId, Palette::paleGold },
         { juce::Slider::textBoxBackgroundColourId, 0x00000000 },
@@ -213,81 +130,6 @@ const juce::String& QuenmaraLookAndFeel::serifTypefaceName()
 juce::Font QuenmaraLookAndFeel::serif (float height, bool bold)
 {
     return juce::Font (serifTypefaceName(), height, bold ? juce::Font::bold : juce::Font::plain);
-}
-
-void QuenmaraLookAndFeel::drawHalo (juce::Graphics& g, juce::Point<float> c, float inner, float outer, float k)
-{
-    if (inner >= outer || k <= invisibleAlpha || ! (outer > 0.0f))
-        return;
-
-    // A negative inner radius would put a stop before the centre.
-    const auto r = juce::jlimit (0.0f, 1.0f, inner / outer);
-    const auto m = r + (1.0f - r) * 0.28f;
-
-    juce::ColourGradient grad (amber (0.0f), c, amber (0.0f), c.translated (outer, 0.0f), true);
-    grad.addColour (r, amber (0.0f));
-    grad.addColour (m, amber (0.2f * k));
-    grad.addColour (m + (1.0f - m) * 0.45f, amber (0.06f * k));
-
-    g.setGradientFill (grad);
-    g.fillEllipse (c.x - outer, c.y - outer, 2.0f * outer, 2.0f * outer);
-}
-
-void QuenmaraLookAndFeel::drawGlowArc (juce::Graphics& g, juce::Point<float> c, float radius,
-                                       float a0, float a1, float glow, float base)
-{
-    if (a1 - a0 < 0.002f || ! (radius > 0.0f))
-        return;
-
-    const auto s = juce::jmax (radius / 50.0f, 0.6f);
-
-    juce::Path arc;
-    arc.addCentredArc (c.x, c.y, radius, radius, 0.0f, a0, a1, true);
-
-    if (glow > invisibleAlpha)
-    {
-        struct Pass { float alpha, thickness; };
-        const Pass passes[] { { 0.045f, 13.0f }, { 0.08f, 8.5f }, { 0.15f, 5.0f }, { 0.38f, 2.8f } };
-
-        for (const auto& pass : passes)
-        {
-            const auto alpha = pass.alpha * glow;
-            if (alpha <= invisibleAlpha)
-                continue;
-
-            g.setColour (amber (alpha));
-            g.strokePath (arc, roundStroke (pass.thickness * s * 0.5f));
-        }
-    }
-
-    const auto core = base + (0.95f - base) * glow;
-    if (core > invisibleAlpha)
-    {
-        const auto colour = juce::Colour (Palette::brightGold).interpolatedWith (juce::Colour (Palette::cream), juce::jlimit (0.0f, 1.0f, 0.6f * glow));
-        g.setColour (withAlphaClamped (colour, core));
-        g.strokePath (arc, roundStroke (1.6f * s * 0.5f + 0.6f));
-    }
-
-    if (glow > invisibleAlpha)
-    {
-        const juce::Point<float> tip (c.x + radius * std::sin (a1), c.y - radius * std::cos (a1));
-        const auto t = 7.5f * s;
-        const auto u = 0.55f * glow;
-
-        if (t > 0.5f && u > invisibleAlpha)
-        {
-            juce::ColourGradient grad (amber (u), tip, amber (0.0f), tip.translated (t, 0.0f), true);
-            grad.addColour (0.35, amber (0.45f * u));
-            g.setGradientFill (grad);
-            g.fillEllipse (juce::Rectangle<float> (2.0f * t, 2.0f * t).withCentre (tip));
-        }
-
-        if (0.95f * glow > invisibleAlpha)
-        {
-            g.setColour (withAlphaClamped (juce::Colour (Palette::cream), 0.95f * glow));
-            g.fillEllipse (juce::Rectangle<float> (2.6f * s, 2.6f * s).withCentre (tip));
-        }
-    }
 }
 
 //==============================================================================
@@ -497,108 +339,6 @@ void QuenmaraLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label
     label.setFont (serif (11.5f, false));
 }
 
-//==============================================================================
-void QuenmaraLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
-{
-    float glow = 0.0f;
-    float artScale = 1.0f;
-
-    if (auto* glowSlider = dynamic_cast<GlowSlider*> (&slider))
-    {
-        glow = juce::jmax (glowSlider->pressGlow, glowSlider->hoverGlow * 0.28f);
-        artScale = glowSlider->artScale;
-    }
-
-    const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);
-
-    if (isArtKnob (slider.getName()))
-    {
-        const auto d = nonNegative ((float) juce::jmin (width, height) * artScale);
-        if (d <= 0.0f)
-            return;
-
-        const juce::Point<float> c ((float) x + (float) width * 0.5f, (float) y + (float) height * 0.5f);
-        const auto arcR = 0.509375f * d;
-
-        drawHalo (g, c, 0.9f * arcR, 1.3f * arcR, glow);
-        drawGlowArc (g, c, arcR, rotaryStartAngle, angle, glow, 0.16f);
-
-        const auto inset = 0.155f * d;
-        const auto capD = nonNegative (d - 2.0f * inset);
-        const juce::Rectangle<float> cap (c.x - d * 0.5f + inset, c.y - d * 0.5f + inset, capD, capD);
-
-        fillEllipseDiagonal (g, cap, 0xff272727, 0.42f, 0xff151515, 0xff050505);
-
-        g.setColour (juce::Colour (0x09ffffff));
-        g.fillEllipse (clampedRect (cap.getX() + 5.0f, cap.getY() + 2.0f, capD - 10.0f, 0.36f * capD - 4.0f));
-
-        if (glow > invisibleAlpha && 0.2f * glow > invisibleAlpha)
-        {
-            g.setColour (amber (0.2f * glow));
-            g.drawEllipse (clampedRect (cap.getX() + 0.5f, cap.getY() + 0.5f, capD - 1.0f, capD - 1.0f), 1.0f);
-        }
-
-        drawKnobPointer (g, c, capD * 0.5f * 0.62f, 0.54f, 4.6f, angle, glow);
-        return;
-    }
-
-    const auto box = clampedRect ((float) x + 10.0f, (float) y + 5.0f, (float) width - 20.0f,
-                                  nonNegative ((float) height - 10.0f) - 14.0f);
-    const auto d = juce::jmin (box.getWidth(), box.getHeight());
-    if (d <= 0.0f)
-        return; // nothing of the knob would be visible, not even its shadow
-
-    const auto r = d * 0.5f;
-    const auto c = box.getCentre();
-    const juce::Rectangle<float> square (c.x - r, c.y - r, d, d);
-    const auto range = rotaryEndAngle - rotaryStartAngle;
-
-    drawHalo (g, c, 0.86f * r, 1.26f * r, juce::jmin (1.6f * glow, 1.0f));
-
-    g.setColour (juce::Colour (0xbf000000));
-    g.fillEllipse (square.getX() - 3.0f, square.getY(), d + 6.0f, d + 6.0f);
-
-    fillEllipseDiagonal (g, square, 0xffffd56a, 0.46f, 0xffc69037, 0xff2d1b08);
-    g.setColour (juce::Colour (0xe6000000));
-    g.drawEllipse (square, 1.8f);
-
-    const auto well = clampedRect (square.getX() + 4.5f, square.getY() + 4.5f, d - 9.0f, d - 9.0f);
-    g.setColour (juce::Colour (Palette::nearBlack));
-    g.fillEllipse (well);
-    g.setColour (juce::Colour (0xe6c69037));
-    g.drawEllipse (well, 1.0f);
-
-    for (int i = 0; i <= 12; ++i)
-    {
-        const auto t = (float) i / 12.0f;
-        const auto a = rotaryStartAngle + t * range;
-        auto colour = juce::Colour ((i == 0 || i == 12) ? Palette::brightGold : 0x99c69037);
-
-        if (sliderPos + 0.0001f >= t && glow > invisibleAlpha)
-        {
-            colour = colour.interpolatedWith (juce::Colour (Palette::cream), juce::jlimit (0.0f, 1.0f, 0.6f * glow));
-            const auto alpha = juce::jmin (255, juce::roundToInt ((float) colour.getAlpha() * (1.0f + 0.5f * glow)));
-            colour = colour.withAlpha ((juce::uint8) alpha);
-        }
-
-        g.setColour (colour);
-        g.fillEllipse (juce::Rectangle<float> (2.8f, 2.8f)
-                           .withCentre ({ c.x + 0.78f * r * std::sin (a), c.y - 0.78f * r * std::cos (a) }));
-    }
-
-    const auto inset = 0.18f * d;
-    const auto capD = nonNegative (d - 2.0f * inset);
-    const juce::Rectangle<float> cap (square.getX() + inset, square.getY() + inset, capD, capD);
-    fillEllipseDiagonal (g, cap, 0xff2b2b2b, 0.42f, 0xff151515, 0xff050505);
-
-    g.setColour (juce::Colour (0x0fffffff));
-    g.fillEllipse (clampedRect (cap.getX() + 5.0f, cap.getY() + 2.0f, capD - 10.0f, 0.4f * capD - 4.0f));
-
-    drawKnobPointer (g, c, 0.47f * r, 0.58f, 5.0f, angle, glow);
-    drawGlowArc (g, c, 0.88f * r, rotaryStartAngle, angle, glow, 0.82f);
-}
-
 juce::Label* QuenmaraLookAndFeel::createSliderTextBox (juce::Slider& slider)
 {
     auto* label = juce::LookAndFeel_V4::createSliderTextBox (slider);
@@ -619,15 +359,16 @@ juce::Font QuenmaraLookAndFeel::getSliderPopupFont (juce::Slider&)
 
 int QuenmaraLookAndFeel::getSliderPopupPlacement (juce::Slider&)
 {
-    return juce::BubbleComponent::above;
+    // The large knobs, the only ones with a value bubble, have their captions engraved
+    // above them; below, the bubble only hides a little of the panel's ornament.
+    return juce::BubbleComponent::below;
 }
 
 //==============================================================================
 juce::Rectangle<int> QuenmaraLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                                             juce::Rectangle<int> parentArea)
 {
-    juce::TextLayout layout;
-    layout.createLayoutWithBalancedLineLengths (tooltipText (tipText, juce::Justification::left), 300.0f);
+    const auto layout = tooltipLayout (tipText, juce::Justification::left, std::numeric_limits<float>::max());
 
     const auto w = (int) std::ceil (layout.getWidth() + 18.0f);
     const auto h = (int) std::ceil (layout.getHeight() + 12.0f);
@@ -648,7 +389,10 @@ void QuenmaraLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& te
     g.setColour (juce::Colour (Palette::darkBronze));
     g.drawRoundedRectangle (clampedRect (0.5f, 0.5f, w - 1.0f, h - 1.0f), 4.0f, 1.0f);
 
-    juce::TextLayout layout;
-    layout.createLayoutWithBalancedLineLengths (tooltipText (text, juce::Justification::centredLeft), nonNegative (w - 16.0f));
-    layout.draw (g, clampedRect (8.0f, 5.0f, w - 16.0f, h - 10.0f));
+    const auto textArea = clampedRect (8.0f, 5.0f, w - 16.0f, h - 10.0f);
+    if (textArea.isEmpty())
+        return;
+
+    const auto layout = tooltipLayout (text, juce::Justification::centredLeft, textArea.getWidth());
+    layout.draw (g, textArea);
 }

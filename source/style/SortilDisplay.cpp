@@ -2,19 +2,14 @@
 
 #include <cmath>
 
+#include "CardTextFit.h"
+#include "LookDrawing.h"
 #include "QuenmaraLookAndFeel.h"
+
+using namespace quenmara::look;
 
 namespace
 {
-constexpr juce::uint32 bronzeRgb = 0xffc69037;
-constexpr juce::uint32 brightGoldRgb = 0xffffd56a;
-constexpr juce::uint32 amberRgb = 0xffffb84a;
-
-juce::Colour withAlphaClamped (juce::uint32 argb, float alpha)
-{
-    return juce::Colour (argb).withAlpha (juce::jlimit (0.0f, 1.0f, alpha));
-}
-
 float easeOutCubic (float t)
 {
     if (t < 0.0f)
@@ -54,15 +49,8 @@ void drawRule (juce::Graphics& g, float w, float y)
 
 void drawDiamond (juce::Graphics& g, juce::Point<float> c, float s, float a)
 {
-    juce::Path diamond;
-    diamond.startNewSubPath (c.x, c.y - s);
-    diamond.lineTo (c.x + s, c.y);
-    diamond.lineTo (c.x, c.y + s);
-    diamond.lineTo (c.x - s, c.y);
-    diamond.closeSubPath();
-
-    g.setColour (withAlphaClamped (brightGoldRgb, a));
-    g.strokePath (diamond, juce::PathStrokeType (1.2f));
+    g.setColour (withAlphaClamped (juce::Colour (Palette::brightGold), a));
+    g.strokePath (diamondPath (c, s), juce::PathStrokeType (1.2f));
 }
 
 //==============================================================================
@@ -90,9 +78,36 @@ void SortilDisplay::setCard (const juce::String& text, const juce::String& id, b
     previousId = cardId;
     cardText = text;
     cardId = id;
+    updateCardCut();
 
     textDirty = true;
     repaint();
+}
+
+juce::Font SortilDisplay::cardFont() const
+{
+    auto font = QuenmaraLookAndFeel::serif (juce::jlimit (25.0f, 46.0f, 0.102f * (float) getHeight()), false);
+    font.setExtraKerningFactor (0.01f);
+    return font;
+}
+
+juce::Rectangle<int> SortilDisplay::textArea() const
+{
+    // Clear of the rules' ornaments above and below, and of the rounded border.
+    return { 56, 92, juce::roundToInt (juce::jmax (0.0f, (float) getWidth() - 112.0f)),
+             juce::roundToInt (juce::jmax (0.0f, (float) getHeight() - 184.0f)) };
+}
+
+void SortilDisplay::updateCardCut()
+{
+    const auto area = textArea();
+    cardCut = ! area.isEmpty()
+              && quenmara::cardtext::fit (cardText.toUpperCase(), cardFont(), (float) area.getWidth(), (float) area.getHeight()).cut;
+}
+
+juce::String SortilDisplay::getTooltip()
+{
+    return cardCut ? cardText : juce::SettableTooltipClient::getTooltip();
 }
 
 juce::Image SortilDisplay::renderText (const juce::String& text, const juce::String& id, float scale) const
@@ -107,29 +122,30 @@ juce::Image SortilDisplay::renderText (const juce::String& text, const juce::Str
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
 
-    auto cardFont = QuenmaraLookAndFeel::serif (juce::jlimit (25.0f, 46.0f, 0.102f * h), false);
-    cardFont.setExtraKerningFactor (0.01f);
-    g.setFont (cardFont);
+    const auto area = textArea().toFloat();
+    const auto fit = quenmara::cardtext::fit (text.toUpperCase(), cardFont(), area.getWidth(), area.getHeight());
+    const auto lineHeight = fit.font.getHeight();
+    const auto top = area.getY() + 0.5f * (area.getHeight() - lineHeight * (float) fit.lines.size());
+    g.setFont (fit.font);
 
-    const auto upper = text.toUpperCase();
-    const auto textW = juce::roundToInt (juce::jmax (0.0f, w - 112.0f));
-    const auto textH = juce::roundToInt (juce::jmax (0.0f, h - 184.0f));
-
-    // Shadow, four offset glows, then the face on top.
-    struct Pass { juce::uint32 colour; int x, y; };
+    // Shadow, four offset glows, then the face on top; offsets from the face's place.
+    struct Pass { juce::uint32 colour; float dx, dy; };
     const Pass passes[] {
-        { 0x8c000000, 57, 94 },
-        { 0x12ffb84a, 56, 90 },
-        { 0x12ffb84a, 54, 92 },
-        { 0x12ffb84a, 58, 92 },
-        { 0x12ffb84a, 56, 94 },
-        { 0xffffdf8a, 56, 92 },
+        { 0x8c000000, 1, 2 },
+        { 0x12ffb84a, 0, -2 },
+        { 0x12ffb84a, -2, 0 },
+        { 0x12ffb84a, 2, 0 },
+        { 0x12ffb84a, 0, 2 },
+        { 0xffffdf8a, 0, 0 },
     };
 
     for (const auto& pass : passes)
     {
         g.setColour (juce::Colour (pass.colour));
-        g.drawFittedText (upper, { pass.x, pass.y, textW, textH }, juce::Justification::centred, 5, 0.72f);
+        for (int i = 0; i < fit.lines.size(); ++i)
+            g.drawText (fit.lines[i],
+                        juce::Rectangle<float> (area.getX() + pass.dx, top + pass.dy + lineHeight * (float) i, area.getWidth(), lineHeight),
+                        juce::Justification::centred, false);
     }
 
     auto footer = getLocalBounds().removeFromBottom (28).reduced (20, 0);
@@ -210,12 +226,12 @@ void SortilDisplay::paint (juce::Graphics& g)
     g.drawImageTransformed (backgroundImage, toPanel);
 
     const auto breath = 0.5f + 0.5f * std::sin (breathPhase);
-    g.setColour (withAlphaClamped (bronzeRgb, 0.12f + 0.05f * breath + 0.2f * hoverAmount));
+    g.setColour (withAlphaClamped (juce::Colour (Palette::bronze), 0.12f + 0.05f * breath + 0.2f * hoverAmount));
     g.drawRoundedRectangle (3.0f, 3.0f, juce::jmax (0.0f, w - 6.0f), juce::jmax (0.0f, h - 6.0f), 12.0f, 1.1f + 0.4f * hoverAmount);
 
     if (hoverAmount > 0.01f)
     {
-        g.setColour (withAlphaClamped (amberRgb, 0.05f * hoverAmount));
+        g.setColour (amber (0.05f * hoverAmount));
         g.drawRoundedRectangle (5.0f, 5.0f, juce::jmax (0.0f, w - 10.0f), juce::jmax (0.0f, h - 10.0f), 11.0f, 4.0f);
     }
 
@@ -242,6 +258,7 @@ void SortilDisplay::paint (juce::Graphics& g)
 void SortilDisplay::resized()
 {
     backgroundScale = 0.0f;
+    updateCardCut();
 }
 
 void SortilDisplay::visibilityChanged()

@@ -29,6 +29,12 @@ public:
     // pixels per unit, or a null image when that is smaller than a pixel.
     juce::Image renderText (const juce::String& text, const juce::String& id, float scale) const;
 
+    // Whether the card on show is too long for the panel and ends in an ellipsis.
+    bool isCardCut() const { return cardCut; }
+
+    // While the card is cut, its whole text; otherwise the tooltip set.
+    juce::String getTooltip() override;
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void visibilityChanged() override;
@@ -51,6 +57,9 @@ private:
     friend struct SortilDisplayTestAccess;
 
     juce::Image renderBackground (float scale) const;
+    juce::Font cardFont() const;
+    juce::Rectangle<int> textArea() const;
+    void updateCardCut();
 
     juce::String cardText, cardId, previousText, previousId;
     juce::Image backgroundImage, textImage, previousTextImage;
@@ -60,6 +69,7 @@ private:
     float transitionProgress = 1.0f;
     float hoverAmount = 0.0f;
     bool mouseInside = false;
+    bool cardCut = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SortilDisplay)
 };

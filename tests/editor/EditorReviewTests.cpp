@@ -7,8 +7,9 @@
 //
 //   QUENMARA_REVIEW_DIR=/tmp/review xvfb-run -a ./build/QuenmaraGuiTests --gtest_filter='EditorReview.*'
 //
-// A second test writes the About box, the preset dialog, a question box as JUCE
-// shows it, the preset menu and the deck menu.
+// A second test writes the About box, the preset dialog, a question and a warning
+// box, the file chooser, the preset menu and the deck menu; a third the editor with a
+// card too long for its display.
 //
 // Without the variable the pictures are rendered and checked but not written.
 
@@ -142,6 +143,24 @@ TEST (EditorReview, WritesDialogAndMenuPictures)
                                                   .withAssociatedComponent (&editor)),
            "dialog-warning");
 
+    // The file chooser shown where the desktop has none of its own, on a folder of decks.
+    const auto decks = rig.home.getHome().getChildFile ("Decks");
+    ASSERT_TRUE (decks.createDirectory());
+    for (auto* name : { "Autumn.json", "Brass Echoes.json", "notes.txt" })
+        ASSERT_TRUE (decks.getChildFile (name).replaceWithText ("{}"));
+    ASSERT_TRUE (decks.getChildFile ("Old decks").createDirectory());
+    {
+        StyledFileChooser chooser ({ "Load a custom Quenmara deck", decks, "*.json",
+                                     juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles });
+        chooser.setSize (640, 480);
+        auto* list = dynamic_cast<juce::ListBox*> (chooser.getBrowser().getDisplayComponent());
+        ASSERT_NE (list, nullptr);
+        EXPECT_TRUE (quenmara::test::dispatchMessagesUntil ([&] { return list->getModel()->getNumRows() == 3; }, 5000));
+        list->updateContent();
+        list->selectRow (1);
+        write (chooser, "dialog-file-chooser");
+    }
+
     auto& box = Access::presetBox (editor);
     box.showPopup();
     auto* presetMenu = quenmara::test::findMenuWindow();
@@ -157,4 +176,26 @@ TEST (EditorReview, WritesDialogAndMenuPictures)
     EXPECT_TRUE (keepPicture (snapshot (editor, 1.0f), "editor-1200-deck-menu.png"));
     juce::PopupMenu::dismissAllActiveMenus();
     quenmara::test::dispatchPendingMessages();
+}
+
+TEST (EditorReview, WritesLongCardPictures)
+{
+    quenmara::test::EditorRig rig;
+    auto& p = *rig.processor;
+    const juce::String longCard ("Bounce the whole arrangement to one track, then print a second version with only the echoes "
+                                 "left in; let that version choose the next verse, the drum fill and whoever is allowed to "
+                                 "sing the last chorus alone tonight");
+    juce::String error;
+    ASSERT_TRUE (p.deck.loadJsonText (quenmara::test::deckText ({ { "C215", longCard } }), error, false)) << error;
+    p.deck.drawNext();
+
+    auto& editor = rig.open();
+    editor.timerCallback();
+    EXPECT_EQ (Access::cardDisplay (editor).getTooltip(), longCard);
+
+    for (const auto& [w, h] : { std::pair { 960, 740 }, std::pair { 1200, 925 }, std::pair { 1680, 1294 } })
+    {
+        editor.setSize (w, h);
+        EXPECT_TRUE (keepPicture (snapshot (editor, 1.0f), "editor-" + juce::String (w) + "-long-card.png"));
+    }
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "StyleTestSupport.h"
+#include "editor/SkinLayout.h"
 #include "style/GlowSlider.h"
 #include "style/QuenmaraLookAndFeel.h"
 #include "style/SortilDisplay.h"
@@ -133,6 +134,25 @@ std::vector<Routine> allRoutines()
         display.setCard ("Let the echo answer", "S042", false);
         display.paint (g);
     } });
+
+    for (auto hot : { false, true })
+        routines.push_back ({ juce::String ("corner resizer") + (hot ? " hot" : ""), [hot] (juce::Graphics& g, QuenmaraLookAndFeel& lf, Size s) {
+            lf.drawCornerResizer (g, s.w, s.h, hot, false);
+        } });
+
+    for (auto selected : { false, true })
+        for (auto directory : { false, true })
+            routines.push_back ({ juce::String ("file row") + (selected ? " selected" : "") + (directory ? " folder" : ""),
+                                  [selected, directory] (juce::Graphics& g, QuenmaraLookAndFeel& lf, Size s) {
+                                      // Never started: the list is only there to be drawn for.
+                                      juce::TimeSliceThread thread ("file list");
+                                      juce::DirectoryContentsList contents (nullptr, thread);
+                                      juce::FileListComponent list (contents);
+                                      list.setLookAndFeel (&lf);
+                                      lf.drawFileBrowserRow (g, s.w, s.h, {}, "deck.json", nullptr, "2 KB", "today", directory,
+                                                             selected, 0, list);
+                                      list.setLookAndFeel (nullptr);
+                                  } });
 
     routines.push_back ({ "diamond", [] (juce::Graphics& g, QuenmaraLookAndFeel&, Size s) {
         drawDiamond (g, { (float) s.w * 0.5f, (float) s.h * 0.5f }, (float) juce::jmin (s.w, s.h) * 0.5f, 1.0f);
@@ -316,6 +336,9 @@ TEST (QuenmaraLookAndFeel, FontsAndTextBox)
         { "combo box", lf.getComboBoxFont (box), 11.5f, false },
         { "popup menu", lf.getPopupMenuFont(), 14.0f, false },
         { "slider popup", lf.getSliderPopupFont (slider), 15.0f, true },
+        { "dialog title", lf.getAlertWindowTitleFont(), 18.0f, true },
+        { "dialog message", lf.getAlertWindowMessageFont(), 15.0f, false },
+        { "dialog field label", lf.getAlertWindowFont(), 13.0f, false },
     };
     for (const auto& c : cases)
     {
@@ -323,7 +346,6 @@ TEST (QuenmaraLookAndFeel, FontsAndTextBox)
         EXPECT_FLOAT_EQ (c.font.getHeight(), c.height) << c.what;
         EXPECT_EQ (c.font.isBold(), c.bold) << c.what;
     }
-    EXPECT_EQ (lf.getSliderPopupPlacement (slider), juce::BubbleComponent::above);
 
     std::unique_ptr<juce::Label> label (lf.createSliderTextBox (slider));
     EXPECT_FLOAT_EQ (label->getFont().getHeight(), 12.5f);
@@ -369,4 +391,111 @@ TEST (QuenmaraLookAndFeel, TooltipOpensAwayFromTheNearerEdgesAndStaysInside)
     const auto cut = lf.getTooltipBounds (tip, { 10, 10 }, narrow);
     EXPECT_TRUE (narrow.contains (cut)) << cut.toString();
     EXPECT_EQ (cut.getWidth(), 60);
+}
+
+TEST (QuenmaraLookAndFeel, ResizeCornerAndFileRowsInTheConsolesColours)
+{
+    QuenmaraLookAndFeel lf;
+    const auto routines = allRoutines();
+    const auto rendered = [&] (const juce::String& name, Size size) {
+        const auto it = std::find_if (routines.begin(), routines.end(), [&] (auto& r) { return r.name == name; });
+        EXPECT_NE (it, routines.end()) << name;
+        std::vector<std::string> problems;
+        return it == routines.end() ? juce::Image() : render (*it, lf, size, 1.0f, problems);
+    };
+    const auto light = [] (const juce::Image& image) {
+        double sum = 0.0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                sum += image.getPixelAt (x, y).getBrightness() * image.getPixelAt (x, y).getFloatAlpha();
+        return sum;
+    };
+
+    for (const auto* name : { "corner resizer", "corner resizer hot", "file row", "file row selected", "file row folder",
+                              "file row selected folder" })
+    {
+        const auto image = rendered (name, juce::String (name).startsWith ("corner") ? Size { 18, 18 } : Size { 560, 22 });
+        ASSERT_TRUE (image.isValid()) << name;
+        EXPECT_FALSE (isFullyTransparent (image)) << name;
+        EXPECT_EQ (quenmara::test::pixelsOffThePalette (image), 0) << name;
+    }
+
+    // The corner lights up under the mouse.
+    EXPECT_GT (light (rendered ("corner resizer hot", { 18, 18 })), 1.2 * light (rendered ("corner resizer", { 18, 18 })));
+}
+
+TEST (QuenmaraLookAndFeel, ValueBubbleOfALargeKnobLeavesItsCaptionClear)
+{
+    namespace skin = quenmara::skin;
+
+    // The skin engraves each large knob's caption on a rule reaching 96 pixels either
+    // side of the knob's centre, 20 above its area, in letters 23 high.
+    const auto captionOf = [] (skin::Area knob) { return skin::Area { knob.x + knob.w / 2 - 96, knob.y - 32, 192, 24 }; };
+
+    struct Knob { const char* name; skin::Area area; };
+    const Knob knobs[] { { "FATE", skin::fateKnob }, { "CHAOS", skin::chaosKnob }, { "MIX", skin::mixKnob } };
+
+    QuenmaraLookAndFeel lf;
+    for (const auto& [w, h] : { std::pair { 960, 740 }, std::pair { 1200, 925 }, std::pair { 1680, 1294 } })
+    {
+        // Set up as the editor sets up its large knobs.
+        juce::Component editor;
+        editor.setLookAndFeel (&lf);
+        editor.setSize (w, h);
+
+        for (const auto& knob : knobs)
+        {
+            GlowSlider slider;
+            slider.setName (knob.name);
+            slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+            slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+            slider.setPopupDisplayEnabled (true, false, &editor, 2000);
+            slider.setBounds (skin::toEditor (knob.area, w, h));
+            editor.addAndMakeVisible (slider);
+
+            slider.mouseDown (quenmara::test::mouseEventFor (slider, quenmara::test::leftButton, false));
+            juce::Component* bubble = nullptr;
+            for (auto* child : editor.getChildren())
+                if (dynamic_cast<juce::BubbleComponent*> (child) != nullptr && child->isVisible())
+                    bubble = child;
+
+            ASSERT_NE (bubble, nullptr) << knob.name;
+            const auto where = juce::String (knob.name) + " at " + juce::String (w) + ": " + bubble->getBounds().toString();
+            EXPECT_FALSE (bubble->getBounds().intersects (skin::toEditor (captionOf (knob.area), w, h))) << where;
+            EXPECT_TRUE (editor.getLocalBounds().contains (bubble->getBounds())) << where;
+            slider.mouseUp (quenmara::test::mouseEventFor (slider, quenmara::test::leftButton, false));
+        }
+        editor.setLookAndFeel (nullptr);
+    }
+}
+
+TEST (QuenmaraLookAndFeel, TooltipTextStaysInsideTheBoxMeasuredForIt)
+{
+    QuenmaraLookAndFeel lf;
+    const juce::String texts[] {
+        "Click to draw a new Sortil",
+        "Click: reload your editable deck\nRight-click: load a custom deck file",
+        // A cut card, shown whole.
+        "Bounce the whole arrangement to one track, then print a second version with only the echoes left in; let that "
+        "version choose the next verse, the drum fill and whoever is allowed to sing the last chorus alone tonight",
+    };
+
+    for (const auto& text : texts)
+    {
+        const auto bounds = lf.getTooltipBounds (text, { 100, 100 }, { 0, 0, 2000, 2000 });
+        juce::Image image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            lf.drawTooltip (g, text, bounds.getWidth(), bounds.getHeight());
+        }
+
+        // The text is pale gold; the frame, dark bronze. Inside the frame, along its
+        // bottom and right edges, the text leaves a margin.
+        int lettersAtTheEdges = 0;
+        for (int y = 1; y < image.getHeight() - 1; ++y)
+            for (int x = 1; x < image.getWidth() - 1; ++x)
+                if ((y >= image.getHeight() - 4 || x >= image.getWidth() - 5) && image.getPixelAt (x, y).getBrightness() > 0.45f)
+                    ++lettersAtTheEdges;
+        EXPECT_EQ (lettersAtTheEdges, 0) << text << " in " << bounds.toString();
+    }
 }

@@ -322,3 +322,33 @@ TEST (SortilDisplay, TextLayerHoldsTextAndFooterOnTransparency)
         EXPECT_EQ (image.getPixelAt (397, 2).getAlpha(), 0);
     }
 }
+
+TEST (SortilDisplay, ACutCardShowsItsWholeTextAsTheTooltip)
+{
+    const juce::String hint ("Click to draw a new Sortil");
+    const juce::String longCard ("Bounce the whole arrangement to one track, then print a second version with only the echoes "
+                                 "left in; let that version choose the next verse, the drum fill and whoever is allowed to sing "
+                                 "the last chorus alone tonight");
+    SortilDisplay d;
+    d.setTooltip (hint);
+
+    // The display at the editor's smallest and largest size.
+    const Size small { 534, 393 }, large { 935, 688 };
+
+    struct Step { const char* what; juce::String text; Size size; bool cut; };
+    const Step steps[] {
+        { "short card", "Mute it", small, false },
+        { "long card, small panel", longCard, small, true },
+        { "the panel grows until it fits", longCard, large, false },
+        { "and shrinks again", longCard, small, true },
+        { "another card", "Mute it", small, false },
+    };
+
+    for (const auto& step : steps)
+    {
+        d.setSize (step.size.w, step.size.h);
+        d.setCard (step.text, "S001", false);
+        EXPECT_EQ (d.isCardCut(), step.cut) << step.what;
+        EXPECT_EQ (d.getTooltip(), step.cut ? step.text : hint) << step.what;
+    }
+}

@@ -2,8 +2,9 @@
 //
 // Set QUENMARA_REVIEW_DIR to a folder and run this test to write PNG files of every
 // control style (knobs in several states, the art knob over a stand-in for the skin,
-// each button style, the pill toggle, combo box, popup menu, bubble and tooltip)
-// and of the card display with a long and a short card, each at 1x and 2x:
+// each button style, the pill toggle, combo box, popup menu, bubble, tooltip and
+// resize corner) and of the card display with short, long and cut cards (and the
+// tooltip that shows a cut card whole), each at 1x and 2x:
 //
 //   QUENMARA_REVIEW_DIR=/tmp/review xvfb-run -a ./build/QuenmaraGuiTests --gtest_filter='StyleReview.*'
 //
@@ -161,6 +162,9 @@ void paintControls (juce::Graphics& g, QuenmaraLookAndFeel& lf)
         lf.drawTooltip (g, tip, tipBounds.getWidth(), tipBounds.getHeight());
     });
 
+    inCell (g, { 790, 420, 40, 24 }, "resize", [&] { g.setOrigin (16, 0); lf.drawCornerResizer (g, 24, 24, false, false); });
+    inCell (g, { 850, 420, 40, 24 }, "hot", [&] { g.setOrigin (16, 0); lf.drawCornerResizer (g, 24, 24, true, false); });
+
     inCell (g, { 840, 280, 110, 60 }, "bubble", [&] {
         Bubble bubble;
         const juce::Rectangle<float> body (10.0f, 4.0f, 90.0f, 34.0f);
@@ -261,6 +265,10 @@ void paintControls (juce::Graphics& g, QuenmaraLookAndFeel& lf)
     });
 }
 
+const char* const longCardText = "Bounce the whole arrangement to one track, then print a second version with only the echoes "
+                                 "left in; let that version choose the next verse, the drum fill and whoever is allowed to "
+                                 "sing the last chorus alone tonight";
+
 // Animated changes only run for a panel on screen; the review renders off screen.
 struct OnScreenDisplay : SortilDisplay
 {
@@ -287,6 +295,9 @@ TEST (StyleReview, WritesReviewPictures)
     const Card cards[] {
         { "card-short", "Mute it", "S007" },
         { "card-long", "Take the loudest sound in the mix, reverse its echo, then let the repeats decide where the next verse begins and who sings it", "S812" },
+        // Too long for the panel even in its smallest font: it ends in an ellipsis.
+        { "card-cut", longCardText, "C215" },
+        { "card-long-words", "Versioning, reverberations and counterpoint: unrepeatable", "S500" },
     };
 
     for (const auto pixelScale : { 1.0f, 2.0f })
@@ -303,6 +314,12 @@ TEST (StyleReview, WritesReviewPictures)
                                                 [&] (juce::Graphics& g) { paintCard (g, display); }),
                                   juce::String (card.file) + suffix));
         }
+
+        // The whole of a cut card, as its tooltip shows it.
+        const auto tipBounds = lf.getTooltipBounds (longCardText, { 0, 0 }, { 0, 0, 2000, 2000 });
+        EXPECT_TRUE (keepPicture (renderSheet (tipBounds.getWidth(), tipBounds.getHeight(), pixelScale,
+                                               [&] (juce::Graphics& g) { lf.drawTooltip (g, longCardText, tipBounds.getWidth(), tipBounds.getHeight()); }),
+                                  juce::String ("card-cut-tooltip") + suffix));
 
         // Part-way through a cross-fade from the long card to the short one, with
         // the mouse over the panel.

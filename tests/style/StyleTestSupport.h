@@ -125,6 +125,30 @@ inline bool isFullyTransparent (const juce::Image& image)
     return true;
 }
 
+// Pixels of a colour the console never uses. Its golds, bronzes and ambers all lie
+// between orange and yellow, and blend with its near-black into the same hues; so
+// does anything drawn in them, and none of them is a light grey. JUCE's stock teal
+// and red icons, its blue-grey widgets and its white text fall outside.
+inline int pixelsOffThePalette (const juce::Image& image)
+{
+    int count = 0;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = data.getPixelColour (x, y);
+            if (c.getAlpha() < 64 || c.getBrightness() < 0.12f)
+                continue;
+
+            const auto hue = c.getHue();
+            const auto colouredOffHue = c.getSaturation() >= 0.2f && (hue < 0.06f || hue > 0.16f);
+            const auto lightGrey = c.getSaturation() < 0.12f && c.getBrightness() > 0.45f;
+            if (colouredOffHue || lightGrey)
+                ++count;
+        }
+    return count;
+}
+
 inline std::string joined (const std::vector<std::string>& items)
 {
     std::string out;
