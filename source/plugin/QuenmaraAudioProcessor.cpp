@@ -322,8 +322,8 @@ void QuenmaraAudioProcessor::writeFateRoll (int seed, quenmara::RestoreFence::Ti
         { ParamIds::bbdTone, roll.bbdTone },
     };
 
-    for (const auto& [id, value] : writes)
-        if (! restoreFence.writeUnlessRestored (ticket, [&] { setParameterAsGesture (id, value); }))
+    for (const auto& write : writes)
+        if (! restoreFence.writeUnlessRestored (ticket, [&] { setParameterAsGesture (write.first, write.second); }))
             return; // a restore has begun: its values stand
 }
 
