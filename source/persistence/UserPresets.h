@@ -21,7 +21,10 @@ public:
 
     // Documents/Corvanthe Audio/Quenmara/Presets; only builds the path.
     static juce::File getDirectory();
+    // At most 80 characters, and few enough bytes that every name a save or a delete
+    // makes of it fits a file system's limit (maxNameBytes).
     static juce::String sanitiseName (juce::String name);
+    static const int maxNameBytes;
     static const juce::String& getFileExtension();
 
     // The preset files, in natural order ignoring case ("Echo 2" before "Echo 10").
@@ -44,7 +47,16 @@ private:
 
 // Moves a file to the desktop's trash. On Linux the freedesktop trash folders are
 // created when missing (a fresh desktop has none until something is first deleted),
-// and the file gets the ".trashinfo" record that lets the desktop restore it.
+// and the file gets the ".trashinfo" record that lets the desktop restore it. A name
+// the trash already holds is never replaced: the file goes in as "name 2.ext" and so
+// on, up to "name <trashNameAttempts>.ext".
 // Returns whether the file is in the trash now; it is never deleted outright.
 bool moveFileToTrash (const juce::File& file);
+
+inline constexpr int trashNameAttempts = 1000;
+
+// What the trash adds to a file's name at most: the space and number of the last
+// attempt, and the record's ".trashinfo".
+inline constexpr int trashNameExtraBytes = 1 + 4 + 10;
+static_assert (trashNameAttempts <= 9999, "the number's four digits in trashNameExtraBytes");
 } // namespace quenmara
