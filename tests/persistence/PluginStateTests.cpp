@@ -244,9 +244,9 @@ TEST (PluginState, AnythingButAStateOfOursChangesNothing)
         // JUCE's parser expands the entities of a DOCTYPE; one that names itself recurses
         // until the stack is gone. About 80 bytes, as a project file could hold them.
         { "entity that names itself",
-          blobWithText (R"(<!DOCTYPE P [<!ENTITY e "&e;">]><PARAMETERS><PARAM id="mix" value="&e;"/></PARAMETERS>)") },
+          blobWithText (R"(<!DOCTYPE P [<!ENTITY e "x&e;">]><PARAMETERS><PARAM id="mix" value="&e;"/></PARAMETERS>)") },
         { "entities that name each other",
-          blobWithText (R"(<!DOCTYPE P [<!ENTITY a "&b;"><!ENTITY b "&a;">]><PARAMETERS>&a;</PARAMETERS>)") },
+          blobWithText (R"(<!DOCTYPE P [<!ENTITY a "x&b;"><!ENTITY b "xxxx&a;">]><PARAMETERS>&a;</PARAMETERS>)") },
         { "harmless DOCTYPE", blobWithText (R"(<!DOCTYPE PARAMETERS><PARAMETERS><PARAM id="mix" value="0.1"/></PARAMETERS>)") },
         { "entity the parser looks up", blobWithText (R"(<PARAMETERS><PARAM id="mix" value="&e;0.1"/></PARAMETERS>)") },
         // The parser recurses once per element: about 14 KB overflow a host thread's stack.

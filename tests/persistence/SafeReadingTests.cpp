@@ -123,15 +123,17 @@ TEST (SafeXml, NestingIsCountedAsJuceReadsTheDocumentElement)
 }
 
 // JUCE 7.0.5 expands the entities of a DOCTYPE, and one that names itself (or a chain that
-// comes back round) recurses until the stack is gone, whatever its size. A few dozen bytes
-// must come back refused.
+// comes back round) recurses until the stack is gone, whatever its size. (Its reader finds
+// the name inside an entity's text at an offset given by the entity's place among the
+// DTD's words, hence the padding in front of each "&".) A few dozen bytes must come back
+// refused.
 TEST (SafeXml, DeclarationsAndDeepTextsAreRefusedLikeTextThatDoesNotParse)
 {
     using quenmara::maxNestingDepth;
     const juce::String refused[] {
-        "<!DOCTYPE a [<!ENTITY e \"&e;\">]><a>&e;</a>",
-        "<!DOCTYPE a [<!ENTITY e \"&f;\"><!ENTITY f \"&e;\">]><a x=\"&e;\"/>",
-        "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"<a>&e;</a>\">]><a>&e;</a>",
+        "<!DOCTYPE a [<!ENTITY e \"x&e;\">]><a>&e;</a>",
+        "<!DOCTYPE a [<!ENTITY e \"x&f;\"><!ENTITY f \"xxxx&e;\">]><a x=\"&e;\"/>",
+        "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"x&e;\">]><a><b>&e;</b></a>",
         "<!DOCTYPE a SYSTEM \"/etc/passwd\"><a>&e;</a>",
         nestedElements (maxNestingDepth + 1),
         nestedElements (2000),

@@ -365,7 +365,7 @@ TEST (UserPresets, LoadRefusesWhatIsNotAPresetAndChangesNothing)
         // JUCE's XML parser never returns from an instruction inside an element before text.
         { "instruction.qmpreset", R"(<QuenmaraPreset><?x?>y<PARAM id="mix" value="0.1"/></QuenmaraPreset>)" },
         // It expands a DOCTYPE's entities, and recurses without end on one that names itself.
-        { "entity.qmpreset", R"(<!DOCTYPE Q [<!ENTITY e "&e;">]><QuenmaraPreset name="&e;"/>)" },
+        { "entity.qmpreset", R"(<!DOCTYPE Q [<!ENTITY e "x&e;">]><QuenmaraPreset name="&e;"/>)" },
         { "doctype.qmpreset", R"(<!DOCTYPE QuenmaraPreset><QuenmaraPreset><PARAM id="mix" value="0.1"/></QuenmaraPreset>)" },
         // And it recurses once per element.
         { "deep.qmpreset", "<QuenmaraPreset>" + juce::String::repeatedString ("<a>", 3000) + juce::String::repeatedString ("</a>", 3000)
