@@ -59,14 +59,9 @@ juce::File UserPresets::getDirectory()
 
 const juce::String& UserPresets::getFileExtension()
 {
-    static const juce::String extension { ".qmpreset" };
+    static const juce::String extension (fileExtension.data(), fileExtension.size());
     return extension;
 }
-
-// The longest names made of a preset's name: the temporary file a save writes first, and
-// the trash's entry and record a delete makes.
-const int UserPresets::maxNameBytes = maxFileNameBytes - getFileExtension().getNumBytesAsUTF8()
-                                      - juce::jmax (temporaryNameExtraBytes, trashNameExtraBytes);
 
 juce::String UserPresets::sanitiseName (juce::String name)
 {

@@ -510,7 +510,9 @@ TEST (UserPresets, SavingOverALinkedPresetWritesThroughOnlyToAPreset)
         SCOPED_TRACE (targetName);
         const auto target = elsewhere.getChildFile (targetName);
         if (target.getFileName() != "Gone.qmpreset")
+        {
             ASSERT_TRUE (target.replaceWithText ("kept until written"));
+        }
         const auto link = presetFolder().getChildFile ("Linked.qmpreset");
         link.deleteFile();
         ASSERT_TRUE (target.createSymbolicLink (link, true));
