@@ -36,10 +36,12 @@ for name in "${names[@]}"; do
     log="$build/fuzz-logs/$name.log"
     mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
 
-    # New inputs go to the first folder, so the committed seeds are only read.
+    # New inputs go to the first folder, so the committed seeds are only read. Inputs may
+    # grow to 32 KB, past libFuzzer's default of 4 KB: a deck nested deeply enough to
+    # overflow a host thread's stack takes about 12 KB, a state about 14 KB.
     started=$SECONDS
     "$build/tests/fuzz/$program" "$corpus" "tests/fuzz/corpus/$name" \
-        -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 \
+        -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -max_len=32768 \
         -dict="tests/fuzz/$name.dict" -artifact_prefix="$artifacts/$name-" \
         -print_final_stats=1 >"$log" 2>&1
     status=$?
@@ -48,7 +50,7 @@ for name in "${names[@]}"; do
     if [ "$status" -eq 0 ]; then
         echo "fuzz $name: ${runs:-?} inputs in $((SECONDS - started)) s, nothing found"
     else
-        echo "fuzz $name: FAILED (exit $status); the end of $log:"
+        echo "fuzz $name: FAILED (exit $status) after ${runs:-?} inputs in $((SECONDS - started)) s; the end of $log:"
         tail -n 60 "$log"
         ls -1 "$artifacts" | grep "^$name-" | sed "s|^|    input: $artifacts/|"
         failed+=("$name")

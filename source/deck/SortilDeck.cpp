@@ -7,6 +7,7 @@
 
 #include "BinaryData.h"
 #include "persistence/DataFolder.h"
+#include "persistence/SafeJson.h"
 
 namespace
 {
@@ -89,7 +90,14 @@ juce::String ideaId (const juce::var& idea)
 bool SortilDeck::loadJsonText (const juce::String& jsonText, juce::String& error, bool keepHistory)
 {
     // Parse and validate without the lock; it is held only to swap the result in.
-    const auto root = juce::JSON::parse (jsonText);
+    const auto parsed = quenmara::parseJsonWithinDepth (jsonText);
+    if (! parsed.has_value())
+    {
+        error = "The deck is nested too deeply.";
+        return false;
+    }
+
+    const auto& root = *parsed;
     if (! isJsonObject (root))
     {
         error = "The JSON root must be an object.";
@@ -152,6 +160,7 @@ bool SortilDeck::loadJsonText (const juce::String& jsonText, juce::String& error
         const juce::ScopedLock sl (lock);
         ideas.swapWith (newIdeas);
         idToIndex.swap (newIndex);
+        editableDeckProblem.clear();
         chooseBaseSeedIfUnset();
 
         if (keepHistory)
@@ -239,11 +248,22 @@ juce::String SortilDeck::getFactoryDeckText()
     return juce::String::fromUTF8 (BinaryData::QuenmaraFactoryIdeas_json, BinaryData::QuenmaraFactoryIdeas_jsonSize);
 }
 
+SortilDeck::FileTurn::FileTurn (const juce::File& deckFile, int timeoutMs)
+    : quenmara::ScopedFileLock (quenmara::lockFileFor (deckFile), timeoutMs)
+{
+}
+
 bool SortilDeck::mergeFactoryUpdates (const juce::String& factoryText, const juce::File& userFile)
 {
-    const auto factoryRoot = juce::JSON::parse (factoryText);
+    const FileTurn turn (userFile);
+    return turn.isHeld() && mergeDuringTurn (factoryText, userFile);
+}
+
+bool SortilDeck::mergeDuringTurn (const juce::String& factoryText, const juce::File& userFile)
+{
     const auto userText = userFile.loadFileAsString();
-    auto userRoot = juce::JSON::parse (userText);
+    const auto factoryRoot = quenmara::parseJsonWithinDepth (factoryText).value_or (juce::var());
+    auto userRoot = quenmara::parseJsonWithinDepth (userText).value_or (juce::var());
     if (! isJsonObject (factoryRoot) || ! isJsonObject (userRoot))
         return false;
 
@@ -289,8 +309,9 @@ bool SortilDeck::mergeFactoryUpdates (const juce::String& factoryText, const juc
     userObject->setProperty ("ideas", extended);
     userObject->setProperty ("version", factoryRoot.getProperty ("version", {}));
 
-    // Another instance may have imported a deck into the file since it was read: writing
-    // the merge now would put back the deck the user just replaced. That version is left
+    // Writers that take turns cannot come between the read and the write, but a program of
+    // some other kind (a sync client, an editor) may have replaced the file meanwhile:
+    // writing the merge now would put back the deck it brought. That version is left
     // alone; the next start merges into it.
     if (userFile.loadFileAsString() != userText)
         return false;
@@ -309,16 +330,30 @@ void SortilDeck::loadAtStartup (const juce::String& factoryText)
     const auto userFile = getUserIdeasFile();
     userFile.getParentDirectory().createDirectory();
 
-    // Written whole or not at all: a copy cut short by a full disk would stay behind as a
-    // broken deck that later starts refuse and never replace.
-    if (! userFile.existsAsFile())
-        quenmara::replaceFileWithText (userFile, factoryText);
-    else
-        mergeFactoryUpdates (factoryText, userFile);
+    // Another instance may be importing a deck into the file at this moment. Without a turn
+    // the file is left to a later start.
+    if (const FileTurn turn (userFile); turn.isHeld())
+    {
+        // Written whole or not at all: a copy cut short by a full disk would stay behind as
+        // a broken deck that later starts refuse and never replace.
+        if (! userFile.existsAsFile())
+            quenmara::replaceFileWithText (userFile, factoryText);
+        else
+            mergeDuringTurn (factoryText, userFile);
+    }
 
-    // A broken user file is left for the user to repair; this instance plays the factory deck.
-    if (! userFile.existsAsFile() || ! loadFromFile (userFile, error, false, false))
+    if (! userFile.existsAsFile())
+    {
         adoptSource (userFile, false);
+    }
+    else if (! loadFromFile (userFile, error, false, false))
+    {
+        // Left for the user to repair; this instance plays the factory deck and says why.
+        adoptSource (userFile, false);
+        const juce::ScopedLock sl (lock);
+        editableDeckProblem = "Could not read the editable deck:\n" + userFile.getFullPathName() + "\n" + error
+                              + "\nThe factory deck is in use; the file is left as it is.";
+    }
 
     const juce::ScopedLock sl (lock);
     chooseBaseSeedIfUnset();
@@ -334,6 +369,12 @@ void SortilDeck::loadAtStartup (const juce::String& factoryText)
             historyIndex = 0;
         }
     }
+}
+
+juce::String SortilDeck::getEditableDeckProblem() const
+{
+    const juce::ScopedLock sl (lock);
+    return editableDeckProblem;
 }
 
 //==============================================================================

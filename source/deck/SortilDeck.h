@@ -7,6 +7,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "persistence/FileLock.h"
+
 // The card deck: the cards in use, their seeded order and the history of drawn cards.
 // The message thread draws and loads; a host may save or restore the plug-in state on
 // another thread. Every operation therefore takes the deck's own lock for its whole
@@ -71,16 +73,31 @@ public:
     // The editable deck shared by every instance; only builds the path.
     static juce::File getUserIdeasFile();
 
+    // A turn at reading and rewriting the editable deck (or another deck file), shared by
+    // every instance in every program that uses the data folder, so that none writes over
+    // a change another made after it read the file. Waits a few seconds at most: a holder
+    // that hangs must not hang every host that starts meanwhile.
+    class FileTurn : public quenmara::ScopedFileLock
+    {
+    public:
+        explicit FileTurn (const juce::File& deckFile = getUserIdeasFile(), int timeoutMs = 3000);
+    };
+
     // Loads the factory deck, creates or updates the user's editable deck from it, loads
-    // that, and shows a first card. A broken user file silently leaves the factory deck
-    // in use and is never touched.
+    // that, and shows a first card. A user file that cannot be read leaves the factory deck
+    // in use and is never touched; getEditableDeckProblem() then says why.
     void loadAtStartup (const juce::String& factoryText);
+
+    // Empty when the editable deck was read at start-up (or a deck loaded since replaced
+    // the factory deck that stood in for it); else a message for the user that says why
+    // it could not be read, with the file's full path on a line of its own.
+    juce::String getEditableDeckProblem() const;
 
     // The factory deck compiled into the program, as text.
     static juce::String getFactoryDeckText();
 
-    // Appends factory cards that the user's file has never seen. Returns true when the
-    // file was rewritten.
+    // Appends factory cards that the user's file has never seen, in a turn of the file's
+    // own. Returns true when the file was rewritten.
     static bool mergeFactoryUpdates (const juce::String& factoryText, const juce::File& userFile);
 
     // The text of a card's "id": a string as written, an integral number (up to 2^53 in
@@ -138,6 +155,8 @@ public:
     static std::vector<int> shuffledOrder (int size, std::uint64_t seed);
 
 private:
+    static bool mergeDuringTurn (const juce::String& factoryText, const juce::File& userFile);
+
     // All private members below are guarded by `lock`; the helpers expect it held.
     void reshuffleLocked();
     void chooseBaseSeedIfUnset();
@@ -158,6 +177,7 @@ private:
     int shuffleGeneration = 0;
 
     Source source;
+    juce::String editableDeckProblem;
 
     // States that no public operation can produce (a deck that never loaded, an id the
     // deck does not know on show) are reached through this in tests only.

@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "deck/SortilDeck.h"
 #include "persistence/DataFolder.h"
+#include "persistence/SafeJson.h"
 
 namespace quenmara::deckbuilder
 {
@@ -63,8 +64,9 @@ bool open (const SortilDeck& deck, juce::String& error)
     const auto deckFile = source.file == juce::File() ? defaultFile : source.file;
 
     // Read from disk rather than memory: the page should see the file as it is now.
-    // var::isObject() also holds for arrays, which are no deck.
-    auto deckJson = juce::JSON::parse (deckFile.loadFileAsString());
+    // var::isObject() also holds for arrays, which are no deck; a deck nested too deeply
+    // to read is handed over as none, like any other that does not parse.
+    auto deckJson = parseJsonWithinDepth (deckFile.loadFileAsString()).value_or (juce::var());
     if (deckJson.getDynamicObject() == nullptr)
         deckJson = juce::var();
 

@@ -954,7 +954,10 @@ bool QuenmaraAudioProcessorEditor::importDeck (const juce::File& file, juce::Str
     if (! audioProcessor.deck.loadJsonText (text, error, false))
         return false;
 
+    // Between another instance's reading of the file and its merge written back, the
+    // import would be lost: they take turns (and after a wait with no turn, it goes ahead).
     const auto userFile = SortilDeck::getUserIdeasFile();
+    const SortilDeck::FileTurn turn (userFile);
     if (userFile.existsAsFile())
     {
         // A failed backup does not stop the import; a backup cut short by a full disk is

@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+ #include <climits>
+ #include <cstdlib>
+#endif
+
 namespace quenmara
 {
 juce::File getQuenmaraDataFolder()
@@ -30,13 +35,41 @@ void writeIfChanged (const juce::File& file, const void* data, size_t size)
     replaceFileAtomically (file, [&] (juce::OutputStream& out) { return out.write (data, size); });
 }
 
+std::optional<juce::File> writeTargetFor (const juce::File& file)
+{
+    if (! file.isSymbolicLink())
+        return file;
+
+   #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+    // The whole chain of links, relative ones and linked folders included, as the system
+    // follows it; a link that leads nowhere or round in a circle has no target.
+    char resolved[PATH_MAX];
+    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return std::nullopt;
+    const juce::File target (juce::String::fromUTF8 (resolved));
+   #else
+    const auto target = file.getLinkedTarget();
+   #endif
+
+    if (! target.existsAsFile() || target.isSymbolicLink() || ! target.hasFileExtension (file.getFileExtension())
+        || ! target.hasWriteAccess())
+        return std::nullopt;
+
+    return target;
+}
+
 bool replaceFileAtomically (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write)
 {
+    const auto target = writeTargetFor (file);
+    if (! target.has_value())
+        return false;
+
     // Hidden, and with a name no listing of ours matches; random, so that two writers
-    // never share one.
-    const auto temporaryName = "." + file.getFileName() + "."
-                               + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()) + ".tmp";
-    const juce::TemporaryFile temporary (file, childFileNamed (file.getParentDirectory(), temporaryName));
+    // never share one; of a fixed length, which names near the limit rely on.
+    const auto randomPart = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).paddedLeft ('0', 16);
+    const auto temporaryName = "." + target->getFileName() + "." + randomPart + ".tmp";
+    jassert (temporaryName.getNumBytesAsUTF8() == target->getFileName().getNumBytesAsUTF8() + temporaryNameExtraBytes);
+    const juce::TemporaryFile temporary (*target, childFileNamed (target->getParentDirectory(), temporaryName));
 
     {
         juce::FileOutputStream out (temporary.getFile());

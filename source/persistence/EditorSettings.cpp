@@ -1,6 +1,7 @@
 #include "EditorSettings.h"
 
 #include "DataFolder.h"
+#include "SafeJson.h"
 
 #include <cmath>
 
@@ -31,7 +32,9 @@ namespace
     juce::var readSettings()
     {
         const auto file = getSettingsFile();
-        return file.existsAsFile() ? juce::JSON::parse (file.loadFileAsString()) : juce::var();
+        // A file nested too deeply to read is treated like one that is no JSON: ignored when
+        // an editor opens, replaced when one closes.
+        return file.existsAsFile() ? parseJsonWithinDepth (file.loadFileAsString()).value_or (juce::var()) : juce::var();
     }
 } // namespace
 

@@ -5,7 +5,10 @@
 #include <cstring>
 
 #if JUCE_LINUX || JUCE_BSD
+ #include <cerrno>
+ #include <cstdio>
  #include <fcntl.h>
+ #include <sys/stat.h>
  #include <unistd.h>
 #endif
 
@@ -18,6 +21,18 @@ namespace quenmara
 namespace
 {
 const juce::String presetTag { "QuenmaraPreset" };
+
+// Whether anything stands at the path, a link that leads nowhere included (File::exists
+// follows links).
+bool pathExists (const juce::File& file)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+   #else
+    return file.exists() || file.isSymbolicLink();
+   #endif
+}
 
 // Not getChildFile: it reads a name starting with "~" as a home folder ("~Echo" as the
 // home of a user "Echo.qmpreset", else a path relative to the working folder), which
@@ -44,7 +59,7 @@ juce::File UserPresets::getDirectory()
 
 const juce::String& UserPresets::getFileExtension()
 {
-    static const juce::String extension { ".qmpreset" };
+    static const juce::String extension (fileExtension.data(), fileExtension.size());
     return extension;
 }
 
@@ -58,7 +73,12 @@ juce::String UserPresets::sanitiseName (juce::String name)
     while (name.isNotEmpty() && name.getLastCharacter() == '.')
         name = name.dropLastCharacters (1).trimEnd();
 
-    return name.substring (0, 80);
+    // Cut by whole characters, so never inside the bytes of one.
+    name = name.substring (0, 80);
+    while (name.getNumBytesAsUTF8() > static_cast<size_t> (maxNameBytes))
+        name = name.dropLastCharacters (1);
+
+    return name;
 }
 
 juce::Array<juce::File> UserPresets::list() const
@@ -167,9 +187,10 @@ bool UserPresets::remove (const juce::File& file, juce::String& error)
                                    && file.hasFileExtension (getFileExtension())
                                    && ! file.isDirectory();
 
-    // A preset already gone counts as deleted. A failed move changes nothing, not
-    // even the name on show.
-    if (isDeletablePreset && (! file.exists() || moveFileToTrash (file)))
+    // A preset already gone counts as deleted, also one that went (to another instance's
+    // delete, say) between the look and the move. A failed move changes nothing, not even
+    // the name on show.
+    if (isDeletablePreset && (moveFileToTrash (file) || ! pathExists (file)))
     {
         if (getCurrentName() == file.getFileNameWithoutExtension())
             stateTree.setProperty (StateKeys::presetName, juce::String());
@@ -224,6 +245,20 @@ namespace
         return encoded;
     }
 
+    // Moves `file` to `target`, which must not exist (the caller claimed its name). Within
+    // one file system a rename; across two (the documents on a drive of their own) a copy,
+    // as JUCE makes it. Never replaces a file already at `target`.
+    bool moveToFreeName (const juce::File& file, const juce::File& target)
+    {
+        if (pathExists (target))
+            return false;
+
+        if (std::rename (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+            return true;
+
+        return errno == EXDEV && file.moveFileTo (target);
+    }
+
     // Creates `record` only if nothing of that name exists yet, and fills it.
     bool createRecordExclusively (const juce::File& record, const juce::String& text)
     {
@@ -246,7 +281,7 @@ namespace
 
 bool moveFileToTrash (const juce::File& file)
 {
-    if (! file.exists())
+    if (! pathExists (file))
         return false;
 
    #if JUCE_LINUX || JUCE_BSD
@@ -271,15 +306,15 @@ bool moveFileToTrash (const juce::File& file)
     // never end up under one name in the trash.
     const auto stem = file.getFileNameWithoutExtension();
     const auto extension = file.getFileExtension();
-    for (int attempt = 1; attempt <= 1000; ++attempt)
+    for (int attempt = 1; attempt <= trashNameAttempts; ++attempt)
     {
         const auto name = stem + (attempt == 1 ? juce::String() : " " + juce::String (attempt)) + extension;
         const auto target = childFileNamed (files, name);
         const auto recordFile = childFileNamed (info, name + ".trashinfo");
-        if (target.exists() || ! createRecordExclusively (recordFile, record))
+        if (pathExists (target) || ! createRecordExclusively (recordFile, record))
             continue;
 
-        if (file.moveFileTo (target))
+        if (moveToFreeName (file, target))
             return true;
 
         recordFile.deleteFile();

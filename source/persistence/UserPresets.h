@@ -1,14 +1,26 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <string_view>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "DataFolder.h"
 #include "SharedStateTree.h"
 #include "plugin/ScopedFlag.h"
 
 namespace quenmara
 {
+// The trash's names for a file: its own, or with " 2" up to " <trashNameAttempts>" before
+// the extension when the trash already holds that name.
+inline constexpr int trashNameAttempts = 1000;
+
+// What the trash adds to a file's name at most: the space and number of the last
+// attempt, and the record's ".trashinfo".
+inline constexpr int trashNameExtraBytes = 1 + 4 + 10;
+static_assert (trashNameAttempts <= 9999, "the number's four digits in trashNameExtraBytes");
+
 // User presets: small XML files of normalised parameter values in one folder of the
 // user's documents, shared by every instance, and the name of the preset in use, which
 // the plug-in state carries. Message thread only. Failures fill `error` with a message
@@ -22,8 +34,17 @@ public:
 
     // Documents/Corvanthe Audio/Quenmara/Presets; only builds the path.
     static juce::File getDirectory();
-    static juce::String sanitiseName (juce::String name);
+    static constexpr std::string_view fileExtension { ".qmpreset" };
     static const juce::String& getFileExtension();
+
+    // The longest name, in bytes, that every name a save or a delete makes of it (the
+    // temporary file a save writes first, the trash's entry and record) stays within a
+    // file system's limit with.
+    static constexpr int maxNameBytes = maxFileNameBytes - static_cast<int> (fileExtension.size())
+                                        - std::max (temporaryNameExtraBytes, trashNameExtraBytes);
+
+    // At most 80 characters and maxNameBytes.
+    static juce::String sanitiseName (juce::String name);
 
     // The preset files, in natural order ignoring case ("Echo 2" before "Echo 10").
     juce::Array<juce::File> list() const;
@@ -45,7 +66,9 @@ private:
 
 // Moves a file to the desktop's trash. On Linux the freedesktop trash folders are
 // created when missing (a fresh desktop has none until something is first deleted),
-// and the file gets the ".trashinfo" record that lets the desktop restore it.
+// and the file gets the ".trashinfo" record that lets the desktop restore it. A name
+// the trash already holds is never replaced: the file goes in as "name 2.ext" and so
+// on, up to "name <trashNameAttempts>.ext".
 // Returns whether the file is in the trash now; it is never deleted outright.
 bool moveFileToTrash (const juce::File& file);
 } // namespace quenmara

@@ -1,13 +1,14 @@
 // A deck file that another program replaces while the plug-in reads it. Whatever the
 // read catches, the deck in use is a whole deck, never a mixture; the newest version
-// on disk is picked up in the end; and a start never writes its merge over a deck that
-// was imported while it was reading.
+// on disk is picked up in the end; a start never writes its merge over a deck that was
+// imported while it was reading; and instances that rewrite the editable deck take turns.
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -17,6 +18,8 @@
 
 #include "DeckTestHelpers.h"
 #include "TestSupport.h"
+#include "persistence/DataFolder.h"
+#include "persistence/FileLock.h"
 
 using namespace quenmara::test;
 
@@ -236,4 +239,72 @@ TEST (DeckFileReplaced, AStartNeverWritesItsMergeOverADeckImportedWhileItRead)
     EXPECT_EQ (deck.getSource().file, userFile);
     EXPECT_EQ (deck.getSource().modifiedTime, replacedTime.toMilliseconds());
     EXPECT_NE (deck.getCurrentId(), "");
+}
+
+namespace
+{
+// Whether a program other than this one could take the turn at `lockFile` right now:
+// util-linux's flock, told not to wait. Nothing when it could not be run at all.
+std::optional<bool> anotherProcessGetsTheTurn (const juce::File& lockFile)
+{
+    juce::ChildProcess flock;
+    if (! flock.start (juce::StringArray { "flock", "--nonblock", lockFile.getFullPathName(), "true" })
+        || ! flock.waitForProcessToFinish (10000))
+        return std::nullopt;
+    return flock.getExitCode() == 0;
+}
+} // namespace
+
+// The start reads the editable deck and later writes its merge back; an import by another
+// instance (in this host or in another program) that lands in between would be lost.
+// While the start is inside its read, nobody else gets the turn; the import waits for it,
+// finds the merge written, and is what stays.
+TEST (DeckFileReplaced, AStartAndAnImportTakeTurnsAtTheEditableDeck)
+{
+    TemporaryHome home;
+    const auto userFile = SortilDeck::getUserIdeasFile();
+    const auto lockFile = quenmara::lockFileFor (userFile);
+    ASSERT_TRUE (userFile.getParentDirectory().createDirectory().wasOk());
+
+    const juce::String factoryText = deckJson ({ { "QM-000001", "One." }, { "QM-000002", "Two." } });
+    const juce::String oldUserText = deckJson ({ { "QM-000001", "One, mine." }, { "MINE-1", "Mine." } });
+    const juce::String importedText = deckJson ({ { "IMPORTED-1", "Imported." } });
+
+    bool anotherInstanceGotTheTurn = true;
+    std::optional<bool> anotherProcessGotTheTurn;
+    juce::String whatTheImportReplaced;
+    std::thread importer;
+
+    PausedRead read (userFile, pipeTime);
+    ASSERT_TRUE (read.isReady());
+    read.start (oldUserText.toStdString(), [&]
+    {
+        anotherInstanceGotTheTurn = SortilDeck::FileTurn (userFile, 0).isHeld();
+        anotherProcessGotTheTurn = anotherProcessGetsTheTurn (lockFile);
+
+        // The start reads the file again before it writes: let it find the same deck.
+        replaceByRename (userFile, oldUserText, replacedTime);
+        importer = std::thread ([&]
+        {
+            const SortilDeck::FileTurn turn (userFile);
+            whatTheImportReplaced = userFile.loadFileAsString();
+            quenmara::replaceFileWithText (userFile, importedText);
+        });
+    }, {});
+
+    SortilDeck deck;
+    deck.loadAtStartup (factoryText);
+    ASSERT_TRUE (read.finish());
+    importer.join();
+
+    EXPECT_FALSE (anotherInstanceGotTheTurn);
+    ASSERT_TRUE (anotherProcessGotTheTurn.has_value()) << "flock could not be run";
+    EXPECT_FALSE (*anotherProcessGotTheTurn);
+    EXPECT_TRUE (whatTheImportReplaced.contains ("\"MINE-1\"") && whatTheImportReplaced.contains ("\"QM-000002\""))
+        << whatTheImportReplaced;
+    EXPECT_EQ (userFile.loadFileAsString(), importedText);
+
+    // Once both are done, the turn is free for others again.
+    EXPECT_TRUE (SortilDeck::FileTurn (userFile, 0).isHeld());
+    EXPECT_EQ (anotherProcessGetsTheTurn (lockFile), std::optional<bool> (true));
 }

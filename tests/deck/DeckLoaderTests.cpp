@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "DeckTestHelpers.h"
+#include "SmallStack.h"
 #include "TestSupport.h"
+#include "persistence/NestingLimit.h"
 
 using namespace quenmara::test;
 
@@ -76,6 +78,76 @@ TEST (DeckLoader, RefusesWithItsMessageAndChangesNothing)
     EXPECT_FALSE (loaded.deck.loadFromFile (badFile.getFile().getSiblingFile ("missing.json"), error, false, false));
     EXPECT_EQ (error, "The JSON root must be an object.");
     EXPECT_EQ (describe (loaded.deck), before);
+}
+
+// JUCE's JSON reader recurses once per level. A deck nested past the limit is refused with
+// its own message before the reader sees it, on the stack a host's worker thread has;
+// one at the limit loads as any other.
+TEST (DeckLoader, RefusesDecksNestedDeeperThanItReadsEvenOnAHostThreadsStack)
+{
+    using quenmara::maxNestingDepth;
+    const auto repeat = [] (const std::string& piece, int times)
+    {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    const auto arrays = [&] (int levels) { return repeat ("[", levels) + repeat ("]", levels); };
+    const std::string card = R"({"id":"A","text":"x"})";
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool loads;
+    };
+    // The root object is the first level; "ideas" and a card are the second and third.
+    const Case cases[] {
+        { "a key of the user's at the limit", R"({"ideas":[)" + card + R"(],"mine":)" + arrays (maxNestingDepth - 1) + "}", true },
+        { "a card's text at the limit", R"({"ideas":[{"id":"A","text":)" + arrays (maxNestingDepth - 3) + "}]}", true },
+        { "brackets inside a string", R"({"ideas":[{"id":"A","text":")" + repeat ("[", 20000) + R"("}]})", true },
+        { "one level past the limit", R"({"ideas":[)" + card + R"(],"mine":)" + arrays (maxNestingDepth) + "}", false },
+        { "a card's text past the limit", R"({"ideas":[{"id":"A","text":)" + arrays (maxNestingDepth - 2) + "}]}", false },
+        { "6,000 arrays (12 KB)", arrays (6000), false },
+        { "200 KB of arrays", arrays (100000), false },
+        { "6,000 objects", repeat (R"({"a":)", 6000) + "1" + repeat ("}", 6000), false },
+        { "6,000 arrays, never closed", R"({"ideas":[)" + card + R"(],"mine":)" + repeat ("[", 6000), false },
+        // JUCE reads 0xC1 0x9B as "[": the bytes nest as deeply as the brackets they spell.
+        { "6,000 overlong arrays", repeat ("\xc1\x9b", 6000) + repeat ("\xc1\x9d", 6000), false },
+    };
+
+    juce::TemporaryFile file (".json");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (file.getFile().replaceWithData (c.bytes.data(), c.bytes.size()));
+        LoadedDeck loaded;
+        const auto before = describe (loaded.deck);
+        SortilDeck fresh;
+        bool loadedFromFile = false, loadedFromText = false;
+        juce::String fileError, textError;
+        ASSERT_TRUE (runOnHostThreadStack ([&]
+        {
+            loadedFromFile = loaded.deck.loadFromFile (file.getFile(), fileError, true, false);
+            loadedFromText = fresh.loadJsonText (file.getFile().loadFileAsString(), textError, false);
+        }));
+
+        EXPECT_EQ (loadedFromFile, c.loads) << fileError;
+        EXPECT_EQ (loadedFromText, c.loads) << textError;
+        if (c.loads)
+        {
+            EXPECT_EQ (ideaIds (loaded.deck), std::vector<std::string> { "A" });
+            EXPECT_EQ (ideaIds (fresh), std::vector<std::string> { "A" });
+        }
+        else
+        {
+            EXPECT_EQ (fileError, "The deck is nested too deeply.");
+            EXPECT_EQ (textError, "The deck is nested too deeply.");
+            EXPECT_EQ (describe (loaded.deck), before);
+        }
+    }
 }
 
 TEST (DeckLoader, ReadsIdsAsTextTrimmedAndKeepsFileOrder)

@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "DeckTestHelpers.h"
 #include "ProcessorHarness.h"
+#include "SmallStack.h"
 #include "plugin/QuenmaraAudioProcessor.h"
 
 using namespace quenmara::test;
@@ -72,7 +73,7 @@ TEST (DeckStartup, MergesNewFactoryCardsOnlyIntoDecksThatWantThem)
         const char* name;
         juce::String userText;
         std::vector<std::string> mergedIds; // empty: the file must be left exactly as it was
-        bool factoryDeckInUse = false;
+        const char* whyNotRead = nullptr;   // the factory deck is in use instead, and this is why
     };
 
     const Case cases[] {
@@ -86,9 +87,13 @@ TEST (DeckStartup, MergesNewFactoryCardsOnlyIntoDecksThatWantThem)
         { "factory updates switched off", deckJson ({ factoryIdeas[0] }, "\"factoryUpdates\": false"), {} },
         { "a deck of the user's own", deckJson ({ { "MINE-1", "Mine." }, { "MINE-2", "Also mine." } }), {} },
         { "a complete deck", deckJson ({ factoryIdeas[3], factoryIdeas[2], { "MINE-1", "Mine." }, factoryIdeas[1], factoryIdeas[0] }), {} },
-        { "not JSON", "{ \"ideas\": [ { \"id\": \"QM-000001\"", {}, true },
-        { "JSON the loader refuses", deckJson ({}), {}, true },
-        { "an array at the root", "[ { \"id\": \"QM-000001\", \"text\": \"x\" } ]", {}, true },
+        { "not JSON", "{ \"ideas\": [ { \"id\": \"QM-000001\"", {}, "The JSON root must be an object." },
+        { "JSON the loader refuses", deckJson ({}), {}, "No valid ideas were found. Each idea needs a unique 'id' and non-empty 'text'." },
+        { "an array at the root", "[ { \"id\": \"QM-000001\", \"text\": \"x\" } ]", {}, "The JSON root must be an object." },
+        // 200 KB of arrays once took every instance down at construction, on any stack.
+        { "nested too deeply", deckJson ({ factoryIdeas[0] }, "\"mine\": " + juce::String::repeatedString ("[", 100000)
+                                                                  + juce::String::repeatedString ("]", 100000)),
+          {}, "The deck is nested too deeply." },
     };
 
     for (const auto& c : cases)
@@ -101,9 +106,10 @@ TEST (DeckStartup, MergesNewFactoryCardsOnlyIntoDecksThatWantThem)
         ASSERT_TRUE (userFile.replaceWithText (c.userText, false, false, "\n"));
         const juce::Time longAgo (2020, 0, 1, 12, 0);
         ASSERT_TRUE (userFile.setLastModificationTime (longAgo));
-        const auto before = juce::JSON::parse (c.userText);
+        const auto before = juce::JSON::parse (c.whyNotRead == nullptr ? c.userText : juce::String ("{}"));
 
-        deck.loadAtStartup (factoryText);
+        // Hosts construct instances on worker threads too.
+        ASSERT_TRUE (runOnHostThreadStack ([&] { deck.loadAtStartup (factoryText); }));
 
         if (c.mergedIds.empty())
         {
@@ -128,10 +134,76 @@ TEST (DeckStartup, MergesNewFactoryCardsOnlyIntoDecksThatWantThem)
         }
 
         const std::vector<std::string> factoryIds { "QM-000001", "QM-000002", "QM-000003", "QM-000004" };
-        EXPECT_EQ (ideaIds (deck), c.factoryDeckInUse ? factoryIds : fileIdeaIds (userFile));
+        EXPECT_EQ (ideaIds (deck), c.whyNotRead != nullptr ? factoryIds : fileIdeaIds (userFile));
+        EXPECT_EQ (deck.getEditableDeckProblem(),
+                   c.whyNotRead == nullptr ? juce::String()
+                                           : "Could not read the editable deck:\n" + userFile.getFullPathName() + "\n" + c.whyNotRead
+                                                 + "\nThe factory deck is in use; the file is left as it is.");
         EXPECT_EQ (deck.getSource().file, userFile);
         EXPECT_EQ (deck.getSource().modifiedTime, userFile.getLastModificationTime().toMilliseconds());
         expectACardShowing (deck);
+
+        // Once the user has repaired the file and reloaded it, nothing is left to say.
+        if (c.whyNotRead != nullptr)
+        {
+            ASSERT_TRUE (userFile.replaceWithText (deckJson ({ { "MINE-1", "Mine." } }), false, false, "\n"));
+            juce::String error;
+            ASSERT_TRUE (deck.loadFromFile (userFile, error, true, false)) << error;
+            EXPECT_EQ (deck.getEditableDeckProblem(), juce::String());
+        }
+    }
+}
+
+// A deck kept in a synced folder through a link goes on receiving the merge; a link to
+// anything but a deck file is never written through, and neither is what it leads to.
+TEST (DeckStartup, ALinkedEditableDeckIsMergedIntoTheFileItLeadsTo)
+{
+    struct Case
+    {
+        const char* name;
+        const char* targetName;
+        bool mergedThrough;
+    };
+    const Case cases[] {
+        { "a deck file in a synced folder", "Synced/My Deck.json", true },
+        { "a deck file by another link", "Synced/chain.json", true },
+        { "a file of another kind", "Synced/notes.txt", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryHome home;
+        const auto userFile = SortilDeck::getUserIdeasFile();
+        const auto target = home.getHome().getChildFile (c.targetName);
+        ASSERT_TRUE (target.getParentDirectory().createDirectory());
+        const auto userText = deckJson ({ factoryIdeas[0], { "MINE-1", "Mine." } });
+        ASSERT_TRUE (target.replaceWithText (userText, false, false, "\n"));
+        ASSERT_TRUE (userFile.getParentDirectory().createDirectory());
+
+        // The file the links finally lead to; "chain.json" is a link to it in turn.
+        auto finalTarget = target;
+        if (target.getFileName() == "chain.json")
+        {
+            finalTarget = target.getSiblingFile ("final.json");
+            ASSERT_TRUE (target.moveFileTo (finalTarget));
+            ASSERT_TRUE (finalTarget.createSymbolicLink (target, true));
+        }
+        ASSERT_TRUE (target.createSymbolicLink (userFile, true));
+
+        SortilDeck deck;
+        deck.loadAtStartup (factoryText);
+
+        EXPECT_TRUE (userFile.isSymbolicLink());
+        const std::vector<std::string> merged { "QM-000001", "MINE-1", "QM-000002", "QM-000003", "QM-000004" };
+        const std::vector<std::string> untouched { "QM-000001", "MINE-1" };
+        EXPECT_EQ (fileIdeaIds (finalTarget), c.mergedThrough ? merged : untouched);
+        EXPECT_EQ (ideaIds (deck), fileIdeaIds (finalTarget));
+        EXPECT_EQ (deck.getEditableDeckProblem(), juce::String());
+
+        // Nothing written beside the link or the file, and no temporary left anywhere.
+        EXPECT_EQ (userFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*.tmp"), 0);
+        EXPECT_EQ (finalTarget.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*.tmp"), 0);
     }
 }
 

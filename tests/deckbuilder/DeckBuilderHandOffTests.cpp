@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "BinaryData.h"
+#include "SmallStack.h"
 #include "TestSupport.h"
 #include "deckbuilder/DeckBuilder.h"
 #include "plugin/QuenmaraAudioProcessor.h"
 #include "persistence/DataFolder.h"
+#include "persistence/NestingLimit.h"
 
 namespace
 {
@@ -146,12 +148,20 @@ TEST (DeckBuilderHandOff, ABrokenOrMissingDeckFileIsHandedOverAsNullAndLeftAlone
     FakeBrowser browser;
     const auto userFile = processor.deck.getUserIdeasFile();
 
-    for (const auto* content : { "{\"ideas\": [", "[1, 2, 3]" })
+    const juce::String contents[] {
+        "{\"ideas\": [",
+        "[1, 2, 3]",
+        // Read on a host thread's stack, as an editor may be opened from one.
+        "{\"ideas\": [], \"deep\": " + juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000) + "}",
+    };
+    for (const auto& content : contents)
     {
         userFile.replaceWithText (content);
         juce::String error;
-        ASSERT_TRUE (processor.openDeckBuilder (error)) << error;
-        EXPECT_TRUE (readHandOff().text.endsWith (R"("pluginVersion": "0.4.0", "deck": null};)" "\n")) << readHandOff().text;
+        bool opened = false;
+        ASSERT_TRUE (quenmara::test::runOnHostThreadStack ([&] { opened = processor.openDeckBuilder (error); }));
+        ASSERT_TRUE (opened) << error;
+        EXPECT_TRUE (readHandOff().text.endsWith (R"("pluginVersion": "0.4.0", "deck": null};)" "\n")) << readHandOff().text.substring (0, 200);
         EXPECT_EQ (userFile.loadFileAsString(), content);
     }
 
@@ -182,4 +192,16 @@ TEST (DeckBuilderHandOff, ReportsAFolderItCannotWriteAndABrowserThatWillNotStart
     EXPECT_EQ (error, "The Deck Builder could not be written to:\n" + deckbuilder::getFolder().getFullPathName());
     EXPECT_TRUE (browser.opened.isEmpty());
     EXPECT_EQ (deckbuilder::getFolder().loadFileAsString(), "in the way");
+}
+
+// The page refuses decks nested deeper than the plug-in reads, so that neither hands the
+// other a deck it cannot take. The page states its number in its script.
+TEST (DeckBuilderPage, RefusesDecksAtTheSameDepthAsThePlugIn)
+{
+    const auto page = juce::String::fromUTF8 (BinaryData::QuenmaraDeckBuilder_html, BinaryData::QuenmaraDeckBuilder_htmlSize);
+    const juce::String statement = "var MAX_NESTING = ";
+    ASSERT_EQ (page.indexOf (statement), page.lastIndexOf (statement)) << "stated more than once";
+    const auto stated = page.fromFirstOccurrenceOf (statement, false, false).upToFirstOccurrenceOf (";", false, false);
+    ASSERT_TRUE (stated.isNotEmpty() && stated.containsOnly ("0123456789")) << stated;
+    EXPECT_EQ (stated.getIntValue(), quenmara::maxNestingDepth);
 }

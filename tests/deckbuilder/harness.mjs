@@ -2,6 +2,7 @@
 // and a fresh temp folder per page holding a copy of the page and, when wanted, a hand-off.
 import { chromium } from 'playwright-core';
 import { mkdtemp, copyFile, writeFile, readFile, rm } from 'node:fs/promises';
+import { readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -9,6 +10,9 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const PAGE_SOURCE = path.resolve(here, '../../resources/QuenmaraDeckBuilder.html');
 export const PAGE_FILE = 'Quenmara Deck Builder.html';
+
+/** The deepest nesting of arrays and objects the page (and the plug-in) reads, as the page states it. */
+export const MAX_NESTING = Number(/\bvar MAX_NESTING = (\d+);/.exec(readFileSync(PAGE_SOURCE, 'utf8'))[1]);
 
 export function launchBrowser() {
   return chromium.launch({
@@ -105,10 +109,10 @@ export async function previewDeck(page) {
 }
 
 /**
- * Reads `content` as a chosen file through the page's hidden file input (no question asked)
- * and waits until the page has reported the result in its status box.
+ * Starts counting the page's writes to its status box and returns a function that waits for
+ * the first write after this call, whatever its text (it may be the same text again).
  */
-export async function openFile(page, name, content) {
+export async function statusWritten(page) {
   const before = await page.evaluate(() => {
     if (window.__statusWrites === undefined) {
       window.__statusWrites = 0;
@@ -117,7 +121,24 @@ export async function openFile(page, name, content) {
     }
     return window.__statusWrites;
   });
+  return () => page.waitForFunction((n) => window.__statusWrites > n, before, { timeout: 10000 });
+}
+
+/**
+ * Lets the page finish what it has set going (promise callbacks after a picker, a clipboard or
+ * a file read answered) before a test looks at what did not change.
+ */
+export function settled(page) {
+  return page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+}
+
+/**
+ * Reads `content` as a chosen file through the page's hidden file input (no question asked)
+ * and waits until the page has reported the result in its status box.
+ */
+export async function openFile(page, name, content) {
+  const reported = await statusWritten(page);
   const buffer = Buffer.isBuffer(content) ? content : Buffer.from(content);
   await page.setInputFiles('#fileInput', { name, mimeType: 'application/json', buffer });
-  await page.waitForFunction((n) => window.__statusWrites > n, before, { timeout: 10000 });
+  await reported();
 }

@@ -1,7 +1,9 @@
 // Starting the page, the plug-in's hand-off, opening files, validation and hostile deck content.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, userHandoff, handoffScript, cardRows, stats, status, openFile, previewDeck } from './harness.mjs';
+import {
+  launchBrowser, openPage, userHandoff, handoffScript, cardRows, stats, status, openFile, previewDeck, until, MAX_NESTING,
+} from './harness.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -240,28 +242,49 @@ test('a "__proto__" key in the hand-off script is no part of the deck', async ()
   await ctx.close();
 });
 
-test('a deck nested too deeply to write back is refused and the edits on show stay', async () => {
+test('a deck nested deeper than the plug-in reads is refused, and the edits on show stay', async () => {
   const deep = (n) => '['.repeat(n) + ']'.repeat(n);
-  const cases = [
-    '{"ideas":[{"id":"X","text":"x"}],"custom":' + deep(20000) + '}',
-    '{"ideas":[{"id":"X","text":"x"},{"id":"Y","text":' + deep(20000) + '}]}',
-    '{"ideas":[{"id":"X","text":"x"}],"description":' + deep(20000) + '}',
+  const card = '{"id":"X","text":"x"}';
+  // The root object is the first level; "ideas" and a card are the second and third.
+  const refused = [
+    '{"ideas":[' + card + '],"custom":' + deep(MAX_NESTING) + '}',
+    '{"ideas":[' + card + ',{"id":"Y","text":' + deep(MAX_NESTING - 2) + '}]}',
+    '{"ideas":[' + card + '],"description":' + deep(20000) + '}',
+    // Neither JSON nor shallow: the depth is what the plug-in reports first, too.
+    '{"ideas":[' + card + '],"custom":' + '['.repeat(20000),
   ];
   const ctx = await openPage(browser, { handoff: userHandoff(FACTORY_SEEDED) });
   const { page } = ctx;
   await page.fill('#cardList textarea >> nth=0', 'Unsaved');
-  for (const text of cases) {
+  await until(page, () => document.querySelector('#cardList .idline').textContent === 'QM-000001 · edited');
+  for (const text of refused) {
     await openFile(page, 'deep.json', text);
-    assert.equal(await status(page), 'The deck is nested too deeply.');
+    assert.equal(await status(page), 'The deck is nested too deeply.', text.slice(0, 80));
     assert.deepEqual((await cardRows(page)).map((r) => r.idLine + ' ' + r.text),
       ['QM-000001 · edited Unsaved', 'QM-000002 Accelerate the least important part.', 'QM-000010 Avoid the centre.']);
     assert.equal(await page.title(), '• Quenmara Deck Builder');
   }
-  // A depth the page can write back loads as usual, and the page goes on working.
-  await openFile(page, 'fine.json', '{"ideas":[{"id":"X","text":"x"}],"custom":' + deep(100) + '}');
-  assert.equal(await status(page), 'Opened fine.json: 1 cards.');
+
+  // At the limit a deck loads as usual, and brackets inside strings are no nesting at all.
+  const accepted = [
+    ['{"ideas":[' + card + '],"custom":' + deep(MAX_NESTING - 1) + '}', ['X x']],
+    ['{"ideas":[{"id":"X","text":' + deep(MAX_NESTING - 3) + '}]}', ['X ' + deep(MAX_NESTING - 3)]],
+    ['{"ideas":[{"id":"X","text":"' + '['.repeat(20000) + '"}]}', ['X ' + '['.repeat(20000)]],
+  ];
+  for (const [text, rows] of accepted) {
+    await openFile(page, 'fine.json', text);
+    assert.equal(await status(page), 'Opened fine.json: 1 cards.', text.slice(0, 80));
+    assert.deepEqual((await cardRows(page)).map((r) => r.idLine + ' ' + r.text), rows);
+  }
   await page.click('#btnAdd');
-  assert.equal((await previewDeck(page)).custom.flat(Infinity).length, 0);
+  assert.equal((await previewDeck(page)).ideas.length, 1);
+
+  // A hand-off is held to the same depth.
+  const arrays = (levels) => (levels === 1 ? [] : [arrays(levels - 1)]);
+  await ctx.load(userHandoff({ ideas: [{ id: 'X', text: 'x' }], custom: arrays(MAX_NESTING) }));
+  assert.equal(await status(page), 'Quenmara handed over a deck that could not be read: The deck is nested too deeply.');
+  await ctx.load(userHandoff({ ideas: [{ id: 'X', text: 'x' }], custom: arrays(MAX_NESTING - 1) }));
+  assert.equal(await status(page), 'Loaded 1 cards from Quenmara v0.4.0. Edits stay here until you save.');
   assert.deepEqual(ctx.errors, []);
   await ctx.close();
 });

@@ -2,7 +2,7 @@
 // draws a new seed unless DECKBUILDER_SEED is set; a failure names the seed that reproduces it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, handoffScript } from './harness.mjs';
+import { launchBrowser, openPage, handoffScript, MAX_NESTING } from './harness.mjs';
 
 const SEED = process.env.DECKBUILDER_SEED !== undefined
   ? Number(process.env.DECKBUILDER_SEED) >>> 0
@@ -472,7 +472,8 @@ function randomDeck(r, o) {
 }
 
 // What a deck must read as, from the reading rules alone. The plug-in sees every key of a
-// JSON object as data, so only own keys count; a deck too deep to write back is refused.
+// JSON object as data, so only own keys count; a deck nested deeper than the plug-in reads
+// is refused before anything else is looked at.
 const own = (o, k) => (Object.prototype.hasOwnProperty.call(o, k) ? o[k] : undefined);
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
@@ -490,6 +491,17 @@ function readText(v) {
 
 const TOO_DEEP = 'The deck is nested too deeply.';
 
+// How deeply a JSON text nests arrays and objects: the strings taken out (an unclosed one up
+// to the end), the brackets left counted.
+function nestingOf(text) {
+  let depth = 0, deepest = 0;
+  for (const c of text.replace(/"(?:[^"\\]|\\[\s\S])*"?/g, '')) {
+    if (c === '[' || c === '{') deepest = Math.max(deepest, ++depth);
+    else if ((c === ']' || c === '}') && depth > 0) depth--;
+  }
+  return deepest;
+}
+
 function expectedReading(root) {
   if (!isObject(root)) return { error: 'The JSON root must be an object.' };
   const ideas = own(root, 'ideas');
@@ -500,8 +512,7 @@ function expectedReading(root) {
     if (!isObject(card)) return { error: `Card ${n + 1} must be an object.` };
     const id = readId(own(card, 'id'));
     if (!id) return { error: `Card ${n + 1} has no "id".` };
-    let text;
-    try { text = readText(own(card, 'text')).trim(); } catch { return { error: TOO_DEEP }; }
+    const text = readText(own(card, 'text')).trim();
     if (!text) return { error: `Card "${id}" has no text.` };
     if (seen.has(id)) return { error: `The id "${id}" is used more than once.` };
     seen.add(id);
@@ -509,12 +520,6 @@ function expectedReading(root) {
   }
   const removed = Array.isArray(own(root, 'removedIds')) ? own(root, 'removedIds').map(readId) : [];
   const extra = Object.keys(root).filter((k) => k !== 'ideas' && k !== 'removedIds' && k !== 'description');
-  try {
-    extra.forEach((k) => JSON.stringify(root[k]));
-    readText(own(root, 'description'));
-  } catch {
-    return { error: TOO_DEEP };
-  }
   return { cards, removed, extra };
 }
 
@@ -563,7 +568,8 @@ test('deck files and hand-offs, however hostile, load whole or leave the page as
         await ctx.load(script);
         const v = await look();
         assertSound(ctx, v.problems, what);
-        const reading = root === null ? { error: null } : expectedReading(root);
+        const reading = root === null ? { error: null }
+          : nestingOf(JSON.stringify(root)) > MAX_NESTING ? { error: TOO_DEEP } : expectedReading(root);
         if (root === null) {
           assert.equal(v.status, 'Open a deck, or start adding cards.', what);
         } else if (reading.error) {
@@ -582,7 +588,7 @@ test('deck files and hand-offs, however hostile, load whole or leave the page as
       const { was, now: v, found } = await page.evaluate(([encoded, before, after]) => window.__choose(encoded, 'deck.json', before, after),
         [bytes.toString('base64'), r.chance(0.5) ? r.int(4) : -1, r.int(4)]);
       assertSound(ctx, found, what);
-      const reading = parsed && !junk ? expectedReading(root) : null;
+      const reading = nestingOf(text) > MAX_NESTING ? { error: TOO_DEEP } : parsed && !junk ? expectedReading(root) : null;
       if (!reading || reading.error) {
         if (reading) assert.equal(v.status, reading.error, what);
         else assert.match(v.status, /^That file is not valid JSON: /, what);

@@ -1,7 +1,7 @@
 // What a saved deck looks like byte for byte, and the ways it leaves the page.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, userHandoff, cardRows, stats, status, saveByDownload } from './harness.mjs';
+import { launchBrowser, openPage, userHandoff, cardRows, stats, status, saveByDownload, statusWritten, settled } from './harness.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -106,12 +106,14 @@ test('decks opened from disk are saved under a name made from the deck name', as
   const { page } = ctx;
   for (const [description, fileName] of cases) {
     const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#btnOpen')]);
+    const opened = await statusWritten(page);   // the last deck's "Opened ..." is on show until then
     await chooser.setFiles({
       name: 'Deck File.json',
       mimeType: 'application/json',
       buffer: Buffer.from(JSON.stringify({ description, ideas: [{ id: 'a', text: 'b' }] })),
     });
-    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Opened'));
+    await opened();
+    assert.equal(await status(page), 'Opened Deck File.json: 1 cards.', description);
     const saved = await saveByDownload(page, '#btnSaveAs');
     assert.equal(saved.name, fileName, description);
   }
@@ -139,7 +141,10 @@ test('a deck without any non-empty card is not saved', async () => {
 function fakePickers() {
   window.__log = [];
   window.__next = 'ok';
-  window.showOpenFilePicker = async () => { throw new DOMException('The user aborted a request.', 'AbortError'); };
+  window.showOpenFilePicker = async () => {
+    window.__log.push(['open']);
+    throw new DOMException('The user aborted a request.', 'AbortError');
+  };
   window.showSaveFilePicker = async (options) => {
     window.__log.push(['pick', options.suggestedName, JSON.stringify(options.types)]);
     if (window.__next === 'abort') throw new DOMException('The user aborted a request.', 'AbortError');
@@ -164,6 +169,9 @@ test('with pickers a deck is written through its handle, and a failed write fall
   assert.equal(await page.getAttribute('#btnSaveAs', 'title'), 'Save a copy under a new name');
 
   await page.click('#btnOpen');   // a cancelled picker changes nothing
+  await page.waitForFunction(() => window.__log.length === 1);
+  await settled(page);
+  assert.deepEqual(await takeLog(), [['open']]);
   assert.equal(await status(page), 'Loaded 1 cards from Quenmara v0.4.0. Edits stay here until you save.');
 
   await page.click('#btnSave');
@@ -186,6 +194,7 @@ test('with pickers a deck is written through its handle, and a failed write fall
   await page.evaluate(() => { window.__next = 'abort'; });
   await page.click('#btnSaveAs');
   await page.waitForFunction(() => window.__log.length === 1);
+  await settled(page);
   assert.deepEqual((await takeLog()).map((e) => e[0]), ['pick']);
   assert.equal(await page.title(), '• Quenmara Deck Builder');
 
@@ -232,8 +241,10 @@ async function gated(page) {
   return {
     log: () => page.evaluate(() => window.__log.join(' ')),
     written: async () => JSON.parse(await page.evaluate(() => window.__written)),
-    // Lets the oldest pending step go on and waits until the page stands at the next one.
+    // Waits for the page to stand at a pending step, lets the oldest one go on and waits
+    // until the page stands at the next one.
     release: async (how, waitFor) => {
+      await page.waitForFunction(() => window.__waiting() > 0);
       await page.evaluate((h) => window.__release(h), how);
       await page.waitForFunction((w) => window.__log.join(' ') === w, waitFor);
     },
@@ -247,9 +258,9 @@ test('what changes while a save is being written stays unsaved', async () => {
   const ctx = await openPage(browser, { handoff: LIVE, initScript: gatedPickers });
   const { page } = ctx;
   const fs = await gated(page);
-  const saved = () => page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Saved'));
 
   await page.fill('[aria-label="Sortil L-2"]', 'Two, edited');
+  let saved = await statusWritten(page);
   await page.click('#btnSave');
   await fs.release('ok', 'pick write');
   // The deck on its way out was built at the click; these edits come after it.
@@ -273,11 +284,13 @@ test('what changes while a save is being written stays unsaved', async () => {
   assert.deepEqual((await cardRows(page)).map((r) => r.idLine), ['LIVE-SET-0001', 'L-1', 'L-2']);
 
   // A changed deck name is part of what is saved too.
+  saved = await statusWritten(page);
   await page.click('#btnSave');
   await page.waitForFunction(() => window.__log.length === 6);
   await page.fill('#deckName', 'Renamed');
   await fs.release('ok', 'pick write close write close write close');
   await saved();
+  assert.match(await status(page), /^Saved 3 cards to picked\.json\./);
   assert.equal(await page.title(), '• Quenmara Deck Builder');
   assert.equal((await fs.written()).description, 'Live Set');
   assert.deepEqual(ctx.errors, []);
@@ -327,10 +340,12 @@ test('a save asked for while another is under way starts nothing', async () => {
 
   await page.click('#btnSave');        // its dialog stays open
   await askAgain();
+  await settled(page);
   assert.equal(await fs.log(), 'pick');
   assert.equal(await status(page), loaded);
   await fs.release('ok', 'pick write');
   await askAgain();                   // now its write is under way
+  await settled(page);
   assert.equal(await fs.log(), 'pick write');
   await fs.release('ok', 'pick write close');
   await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Saved'));

@@ -44,6 +44,9 @@ struct Fixture
     {
         folder.createDirectory();
         userFile.getParentDirectory().createDirectory();
+        // The first turn at the editable deck leaves its lock file for good: made here, it
+        // is not taken for a change the first input made.
+        QUENMARA_FUZZ_CHECK (SortilDeck::FileTurn (userFile).isHeld(), "");
         QUENMARA_FUZZ_CHECK (startingFile.replaceWithText (startingDeck, false, false, "\n"), "");
         QUENMARA_FUZZ_CHECK (factoryRoot["ideas"].size() == 40, "");
     }
@@ -77,7 +80,8 @@ const Fixture& fixture()
 
 bool isLoaderMessage (const juce::String& error)
 {
-    static const juce::StringArray fixed { "The JSON root must be an object.",
+    static const juce::StringArray fixed { "The deck is nested too deeply.",
+                                           "The JSON root must be an object.",
                                            "The JSON file must contain an 'ideas' array.",
                                            "No valid ideas were found. Each idea needs a unique 'id' and non-empty 'text'." };
     if (fixed.contains (error))
@@ -211,7 +215,7 @@ void fuzzMerge (const std::uint8_t* data, size_t size)
     const auto userName = f.userFile.getRelativePathFrom (folder);
     const auto filesBefore = pictureOf (folder);
     const auto originalText = f.userFile.loadFileAsString();
-    const auto original = juce::JSON::parse (originalText);
+    const auto original = jsonOf (originalText);
 
     const bool merged = SortilDeck::mergeFactoryUpdates (f.factoryText, f.userFile);
     const auto filesAfter = pictureOf (folder);
@@ -226,7 +230,7 @@ void fuzzMerge (const std::uint8_t* data, size_t size)
     QUENMARA_FUZZ_CHECK (differences (filesBefore, filesAfter, userName).isEmpty(),
                          "the merge touched other files:\n" << differences (filesBefore, filesAfter, userName));
 
-    const auto result = juce::JSON::parse (f.userFile.loadFileAsString());
+    const auto result = jsonOf (f.userFile.loadFileAsString());
     QUENMARA_FUZZ_CHECK (isJsonObject (original) && isJsonObject (result), "the merged file is no JSON object");
 
     // Every key of the user's root other than the two the merge owns is kept as it was.
@@ -290,7 +294,10 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
-    fuzzLoader (data, size);
-    fuzzMerge (data, size);
+    onHostThreadStack ([&]
+    {
+        fuzzLoader (data, size);
+        fuzzMerge (data, size);
+    });
     return 0;
 }

@@ -7,10 +7,13 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include <juce_core/juce_core.h>
 
+#include "SmallStack.h"
 #include "TemporaryHome.h"
+#include "persistence/SafeJson.h"
 
 // What every harness shares: a private home for the whole process, a way to stop on a
 // broken property that libFuzzer reports with the input that broke it, and a picture of
@@ -121,8 +124,20 @@ inline juce::String differences (const FolderPicture& before, const FolderPictur
     return lines;
 }
 
+// Runs one input on a thread whose stack is as small as a host's worker threads' stacks:
+// an input that needs more stack than that to be read would take such a host down.
+template <typename Body>
+void onHostThreadStack (Body&& body)
+{
+    QUENMARA_FUZZ_CHECK (test::runOnHostThreadStack (std::forward<Body> (body)), "no thread could be started");
+}
+
 //==============================================================================
 inline juce::String jsonText (const juce::var& value) { return juce::JSON::toString (value, true); }
+
+// The harness's own reading of a JSON input, which must survive what the plug-in refuses:
+// void for a text nested too deeply, as for one that is no JSON.
+inline juce::var jsonOf (const juce::String& text) { return parseJsonWithinDepth (text).value_or (juce::var()); }
 
 inline bool isJsonObject (const juce::var& value) { return value.getDynamicObject() != nullptr; }
 } // namespace quenmara::fuzz

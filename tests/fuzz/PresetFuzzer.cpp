@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
+namespace
+{
+void fuzzOne (const std::uint8_t* data, size_t size)
 {
     auto& f = *fixture;
     auto& processor = f.processor;
@@ -89,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         QUENMARA_FUZZ_CHECK (error == "This is not a Quenmara preset:\nFuzzed.qmpreset", "message " << error.quoted());
         QUENMARA_FUZZ_CHECK (parameterValues (processor) == valuesBefore, "a refused preset changed parameters");
         QUENMARA_FUZZ_CHECK (processor.getCurrentPresetName() == nameBefore, "");
-        return 0;
+        return;
     }
 
     QUENMARA_FUZZ_CHECK (error.isEmpty(), error);
@@ -114,5 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     QUENMARA_FUZZ_CHECK (processor.loadUserPreset (f.roundTripPreset, error), error);
     QUENMARA_FUZZ_CHECK (parameterValues (processor) == valuesAfter,
                          "saved and loaded back differently: " << describeParameters (processor));
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
+{
+    onHostThreadStack ([&] { fuzzOne (data, size); });
     return 0;
 }

@@ -9,10 +9,41 @@
 
 #include "ProcessorFuzzing.h"
 #include "persistence/EditorSettings.h"
+#include "persistence/NestingLimit.h"
 
 namespace
 {
 using namespace quenmara::fuzz;
+
+// Seeds that start the search near texts nested too deeply for JUCE's readers: one at the
+// deepest nesting the plug-in reads, and one deeper, refused by the plug-in, at about half
+// of what overflows a host thread's 512 KB stack in this build (JUCE's JSON reader gives out
+// at about 800 levels there, its XML reader at about 260). From there, a few of the
+// dictionaries' runs of brackets or elements reach a depth that would take the host down
+// if nothing measured it first.
+constexpr int jsonDeeperThanRead = 400;
+constexpr int xmlDeeperThanRead = 128;
+
+juce::String jsonArrays (int levels)
+{
+    return juce::String::repeatedString ("[", levels) + juce::String::repeatedString ("]", levels);
+}
+
+juce::String xmlElements (int levels)
+{
+    return juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels);
+}
+
+// Any text in JUCE's plug-in state framing, as copyXmlToBinary frames the XML it writes.
+juce::MemoryBlock framed (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()) + 1);
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
 
 struct SeedFolder
 {
@@ -71,6 +102,9 @@ void writeDeckSeeds (const SeedFolder& seeds)
     seeds.write ("empty-ideas.json", R"({"format":"Quenmara Ideas","ideas":[]})");
     seeds.write ("root-array.json", R"([{"ideas":[{"id":"A","text":"x"}]}])");
     seeds.write ("ideas-not-array.json", R"({"ideas":"A, B, C"})");
+    // The root object is the first level.
+    seeds.write ("nested-at-limit.json", replaced (users, "\"version\": 2,", "\"version\": 2,\n  \"mine\": " + jsonArrays (quenmara::maxNestingDepth - 1) + ","));
+    seeds.write ("nested-deeper.json", replaced (users, "\"version\": 2,", "\"version\": 2,\n  \"mine\": " + jsonArrays (jsonDeeperThanRead) + ","));
     seeds.write ("surrogates.json", "{\"ideas\":[{\"id\":\"\\ud83c\\udf19\",\"text\":\"moon \\ud83c\\udf19 \xf0\x9f\x8c\x99\"},"
                                     "{\"id\":\"lone\\ud800\",\"text\":\"half \\udc00\"},{\"id\":\"nul\\u0000\",\"text\":\"x\"}]}");
 }
@@ -97,6 +131,11 @@ void writePresetSeeds (const SeedFolder& seeds, QuenmaraAudioProcessor& processo
                            "id=\"fate\" value=\"", "id=\"fate\" value=\"seven\" x=\""));
     seeds.write ("unknown-ids.qmpreset", replaced (preset, "id=\"bbdTone\"", "id=\"BBDTONE\"").replace ("<PARAM id=\"mode\"", "<param id=\"mode\""));
     seeds.write ("another-kind.qmpreset", replaced (preset, "QuenmaraPreset", "VitalPreset"));
+    // An entity of a DOCTYPE used once: one step from one that names itself ("D&e;ub").
+    seeds.write ("doctype.qmpreset", replaced (replaced (preset, "?>", "?>\r\n<!DOCTYPE QuenmaraPreset [<!ENTITY e \"Dub\">]>"),
+                                               "name=\"Dub Space\"", "name=\"&e; Space\""));
+    seeds.write ("nested-at-limit.qmpreset", preset.replaceFirstOccurrenceOf ("<PARAM ", xmlElements (quenmara::maxNestingDepth - 1) + "<PARAM "));
+    seeds.write ("nested-deeper.qmpreset", preset.replaceFirstOccurrenceOf ("<PARAM ", xmlElements (xmlDeeperThanRead) + "<PARAM "));
     seeds.write ("cut-short.qmpreset", preset.substring (0, preset.length() / 2));
     seeds.writeUtf16 ("utf16.qmpreset", preset);
 }
@@ -151,6 +190,14 @@ void writeStateSeeds (const SeedFolder& blobs, const SeedFolder& texts, Quenmara
                                                    "id=\"timeL\" value=\"", "id=\"timeL\" value=\"-inf\" x=\""),
                                          "id=\"feedback\" value=\"", "id=\"feedback\" value=\"1e39\" x=\""));
     both ("another-type", replaced (text, "PARAMETERS", "PARAMETRES"));
+    // An entity of a DOCTYPE used once: one step from one that names itself. JUCE's writer
+    // leaves the DOCTYPE out, so the blob is framed by hand.
+    const auto withDoctype = replaced (replaced (text, "?>", "?><!DOCTYPE PARAMETERS [<!ENTITY e \"Dub\">]>"),
+                                       "presetName=\"Dub Space\"", "presetName=\"&e; Space\"");
+    texts.write ("doctype.xml", withDoctype);
+    blobs.write ("doctype.state", framed (withDoctype));
+    both ("nested-at-limit", replaced (text, "<SortilState", xmlElements (quenmara::maxNestingDepth - 1) + "<SortilState"));
+    both ("nested-deeper", replaced (text, "<SortilState", xmlElements (xmlDeeperThanRead) + "<SortilState"));
     both ("foreign-children", replaced (text, "<SortilState", "<PARAM id=\"nothing\" value=\"1\"/><Extra a=\"&amp;&#10;\"><PARAM id=\"mix\"/></Extra><SortilState"));
 
     // Framing that is not quite JUCE's.
@@ -177,6 +224,8 @@ void writeSettingsSeeds (const SeedFolder& seeds)
     seeds.write ("width-null.json", R"({"editorWidth": null, "editorHeight": false})");
     seeds.write ("array.json", R"([{"editorWidth": 1300}])");
     seeds.write ("not-json.json", "editorWidth = 1300\n");
+    seeds.write ("nested-at-limit.json", "{\"editorWidth\": 1300, \"theme\": " + jsonArrays (quenmara::maxNestingDepth - 1) + "}");
+    seeds.write ("nested-deeper.json", "{\"editorWidth\": 1300, \"theme\": " + jsonArrays (jsonDeeperThanRead) + "}");
     seeds.writeUtf16 ("utf16.json", R"({"editorWidth": 1400, "note": "é 🌙"})");
 }
 } // namespace

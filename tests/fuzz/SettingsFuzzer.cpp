@@ -61,12 +61,14 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
+namespace
+{
+void fuzzOne (const std::uint8_t* data, size_t size)
 {
     const auto& f = fixture();
     writeInput (f.file, data, size);
     const auto filesBefore = pictureOf (f.folder);
-    const auto original = juce::JSON::parse (f.file.loadFileAsString());
+    const auto original = jsonOf (f.file.loadFileAsString());
 
     // Opening.
     auto* object = original.getDynamicObject();
@@ -88,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     QUENMARA_FUZZ_CHECK (differences (filesBefore, filesAfter, fileName).isEmpty(),
                          "closing touched other files:\n" << differences (filesBefore, filesAfter, fileName));
 
-    const auto stored = juce::JSON::parse (f.file.loadFileAsString());
+    const auto stored = jsonOf (f.file.loadFileAsString());
     QUENMARA_FUZZ_CHECK (isJsonObject (stored), "the settings file is no JSON object after closing");
     QUENMARA_FUZZ_CHECK (wholeNumber (stored["editorWidth"]) == closing.width && wholeNumber (stored["editorHeight"]) == closing.height,
                          "stored " << jsonText (stored));
@@ -105,5 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     // Closing again at the same size leaves the file alone.
     quenmara::rememberEditorSize (closing);
     QUENMARA_FUZZ_CHECK (differences (filesAfter, pictureOf (f.folder)).isEmpty(), "the same size was written again");
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
+{
+    onHostThreadStack ([&] { fuzzOne (data, size); });
     return 0;
 }

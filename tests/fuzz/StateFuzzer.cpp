@@ -141,7 +141,9 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
+namespace
+{
+void fuzzOne (const std::uint8_t* data, size_t size)
 {
     auto& f = *fixture;
     auto& processor = *f.processor;
@@ -164,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
         QUENMARA_FUZZ_CHECK (parameterValues (processor) == valuesBefore, "a refused state changed parameters");
         QUENMARA_FUZZ_CHECK (savedState (processor) == stateBefore,
                              "a refused state changed the saved state\n     " << whereStatesDiffer (stateBefore, savedState (processor)));
-        return 0;
+        return;
     }
 
     checkParametersSound (processor);
@@ -184,5 +186,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     processor.applyFateToParameters ((static_cast<int> (processor.apvts.getRawParameterValue ("fate")->load()) + 1) % 10000);
     checkParametersSound (processor);
     checkEngineOutputFinite (processor);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
+{
+    onHostThreadStack ([&] { fuzzOne (data, size); });
     return 0;
 }

@@ -53,6 +53,14 @@ std::vector<juce::String> ideaIdsOf (const SortilDeck& deck)
     return ids;
 }
 
+// The empty lock file that the first turn at the editable deck leaves in the data folder
+// for good, as an earlier start would have.
+void leaveTurnLockFile()
+{
+    const SortilDeck::FileTurn turn;
+    ASSERT_TRUE (turn.isHeld());
+}
+
 // What one case works with; the processor is made only by cases that need one, since
 // making it writes the editable deck.
 struct Scene
@@ -149,7 +157,11 @@ const std::vector<DiskFullCase>& diskFullCases()
         // The factory cards the user's deck lacks make the merged file larger than any room left.
         { "editable deck merged with new factory cards",
           { 0, 16, 20000, 60000 },
-          [] (Scene&) { writeFile (userDeckFile(), userDeckText); },
+          [] (Scene&)
+          {
+              writeFile (userDeckFile(), userDeckText);
+              leaveTurnLockFile();
+          },
           [] (Scene& s)
           {
               s.deck.loadAtStartup (SortilDeck::getFactoryDeckText());
@@ -173,7 +185,11 @@ const std::vector<DiskFullCase>& diskFullCases()
 
         { "editable deck copied on the first run",
           { 0, 16, 20000, 60000 },
-          [] (Scene&) { ASSERT_TRUE (userDeckFile().getParentDirectory().createDirectory().wasOk()); },
+          [] (Scene&)
+          {
+              ASSERT_TRUE (userDeckFile().getParentDirectory().createDirectory().wasOk());
+              leaveTurnLockFile();
+          },
           [] (Scene& s)
           {
               s.deck.loadAtStartup (SortilDeck::getFactoryDeckText());

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ProcessorHarness.h"
+#include "SmallStack.h"
+#include "persistence/NestingLimit.h"
 #include "plugin/QuenmaraAudioProcessor.h"
 
 namespace
@@ -177,6 +179,9 @@ TEST (PluginState, RestoreFitsASavedPositionToTheDeckInUse)
           { "a", "b", "c", "d", "e" }, { "a" }, 1, 0 },
         { "unreadable numbers read as zero", R"(deckIds="a|b|c|d|e" historyIds="c" deckPosition="many" historyIndex="zero")",
           { "a", "b", "c", "d", "e" }, { "c" }, 0, 0 },
+        // With more than one card in the history, the newest and the oldest are not the same.
+        { "no card on show in a longer history", R"(deckIds="b|c|d" historyIds="a|e" deckPosition="1" historyIndex="-1")",
+          { "b", "c", "d" }, { "a", "e" }, 1, 1 },
     };
 
     TemporaryHome home;
@@ -236,6 +241,21 @@ TEST (PluginState, AnythingButAStateOfOursChangesNothing)
         { "instruction before text", blobWithText (R"(<PARAMETERS><?x?>y<PARAM id="mix" value="0.1"/></PARAMETERS>)") },
         // Not well-formed either; the parameter would take one value and the next save the other.
         { "attribute given twice", blobWithText (R"(<PARAMETERS><PARAM id="mix" value="0.1" value="0.2"/></PARAMETERS>)") },
+        // JUCE's parser expands the entities of a DOCTYPE; one that names itself recurses
+        // until the stack is gone. About 80 bytes, as a project file could hold them.
+        { "entity that names itself",
+          blobWithText (R"(<!DOCTYPE P [<!ENTITY e "x&e;">]><PARAMETERS><PARAM id="mix" value="&e;"/></PARAMETERS>)") },
+        { "entities that name each other",
+          blobWithText (R"(<!DOCTYPE P [<!ENTITY a "x&b;"><!ENTITY b "xxxx&a;">]><PARAMETERS>&a;</PARAMETERS>)") },
+        { "harmless DOCTYPE", blobWithText (R"(<!DOCTYPE PARAMETERS><PARAMETERS><PARAM id="mix" value="0.1"/></PARAMETERS>)") },
+        { "entity the parser looks up", blobWithText (R"(<PARAMETERS><PARAM id="mix" value="&e;0.1"/></PARAMETERS>)") },
+        // The parser recurses once per element: about 14 KB overflow a host thread's stack.
+        { "2,000 nested elements",
+          blobWithText ("<PARAMETERS>" + juce::String::repeatedString ("<x>", 2000) + juce::String::repeatedString ("</x>", 2000)
+                        + R"(<PARAM id="mix" value="0.1"/></PARAMETERS>)") },
+        { "one element deeper than read",
+          blobWithText ("<PARAMETERS>" + juce::String::repeatedString ("<x>", quenmara::maxNestingDepth) + juce::String::repeatedString ("</x>", quenmara::maxNestingDepth)
+                        + R"(<PARAM id="mix" value="0.1"/></PARAMETERS>)") },
     };
 
     const auto before = parameterValues (processor);
@@ -244,7 +264,8 @@ TEST (PluginState, AnythingButAStateOfOursChangesNothing)
     for (const auto& [name, block] : cases)
     {
         SCOPED_TRACE (name);
-        restore (processor, block);
+        // Hosts restore sessions on worker threads with small stacks.
+        ASSERT_TRUE (runOnHostThreadStack ([&] { restore (processor, block); }));
         EXPECT_EQ (parameterValues (processor), before);
         EXPECT_EQ (snapshot (processor), deckBefore);
         EXPECT_FALSE (processor.restoringState.load());
@@ -273,7 +294,10 @@ TEST (PluginState, StateWithoutDeckPositionRestoresParametersAndKeepsTheDeck)
     drawMany (processor, 2);
     const auto deckBefore = snapshot (processor);
 
-    restore (processor, blobFromXmlText (R"(<PARAMETERS presetName="Elsewhere"><PARAM id="mix" value="0.25"/></PARAMETERS>)"));
+    // Another tool's children, nested as deeply as outside text may nest, are no reason to refuse.
+    const auto levels = quenmara::maxNestingDepth - 1;
+    restore (processor, blobWithText (R"(<PARAMETERS presetName="Elsewhere">)" + juce::String::repeatedString ("<x>", levels)
+                                      + juce::String::repeatedString ("</x>", levels) + R"(<PARAM id="mix" value="0.25"/></PARAMETERS>)"));
 
     EXPECT_FLOAT_EQ (quenmara::test::getParameter (processor, "mix"), 0.25f);
     EXPECT_EQ (processor.getCurrentPresetName(), "Elsewhere");
@@ -329,6 +353,26 @@ TEST (PluginState, ValuesThatAreNotNumbersNeverReachTheEngineTheRollOrTheSavedSt
             const auto saved = juce::String::fromUTF8 (static_cast<const char*> (saveState (processor).getData()) + 8);
             EXPECT_FALSE (saved.containsIgnoreCase ("nan") || saved.containsIgnoreCase ("inf")) << saved;
         }
+}
+
+// Whatever spells a value that is no finite number keeps the value the parameter had, as
+// "nan" does: "inf" is no way of saying the range's end, nor "-inf" its start.
+TEST (PluginState, ValuesThatAreNotFiniteKeepWhatTheParameterHad)
+{
+    TemporaryHome home;
+    QuenmaraAudioProcessor processor;
+
+    for (const auto* text : { "nan", "inf", "+inf", "-inf", "Infinity", "1e999", "-1e999" })
+    {
+        for (const auto& [id, value] : { std::pair<const char*, float> { "mix", 0.3f }, { "feedback", 0.6f }, { "timeL", 0.4f } })
+        {
+            SCOPED_TRACE (juce::String (id) + " = " + text);
+            setNormalised (processor, id, value);
+            const auto before = normalised (processor, id);
+            restore (processor, blobWithText (juce::String (R"(<PARAMETERS><PARAM id=")") + id + R"(" value=")" + text + R"("/></PARAMETERS>)"));
+            EXPECT_EQ (normalised (processor, id), before);
+        }
+    }
 }
 
 // Hosts automate with whatever numbers they have; the engine and the roll read a value

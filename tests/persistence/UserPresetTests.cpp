@@ -1,16 +1,39 @@
+#include <functional>
+
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 #include "ProcessorHarness.h"
+#include "SmallStack.h"
+#include "persistence/NestingLimit.h"
 #include "plugin/QuenmaraAudioProcessor.h"
 
 namespace
 {
 using namespace quenmara::test;
 
+// Runs on the calling thread just before it renames a file (with the path it moves), so
+// that a test can let another program act at that very moment. Empty: renames go ahead.
+thread_local std::function<void (const char* from)> beforeRenaming;
+} // namespace
+
+// The C library's rename, through the hook above; every rename of this program (JUCE's
+// included) comes here.
+extern "C" int rename (const char* from, const char* to)
+{
+    using Rename = int (*) (const char*, const char*);
+    static const auto realRename = reinterpret_cast<Rename> (dlsym (RTLD_NEXT, "rename"));
+    if (beforeRenaming)
+        beforeRenaming (from);
+    return realRename (from, to);
+}
+
+namespace
+{
 juce::File presetFolder() { return QuenmaraAudioProcessor::getUserPresetDirectory(); }
 
-
-
+juce::File trashFolder (const TemporaryHome& home) { return home.getHome().getChildFile (".local/share/Trash"); }
 
 juce::File writePreset (const juce::String& fileName, const juce::String& content)
 {
@@ -35,10 +58,60 @@ TEST (UserPresets, NamesAreSanitisedIntoSafeFileNames)
         { juce::String::repeatedString ("x", 100), juce::String::repeatedString ("x", 80) },
         { juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 90), // 80 characters, not bytes
           juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 80) },
+        // Beyond 80 characters, at most 224 bytes: the names a save and a delete make of
+        // it stay within a file system's 255. Cut between characters, never inside one.
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\x8d\xb5"), 100), // three bytes each
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\x8d\xb5"), 74) },
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb5"), 58), // four bytes each
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb5"), 56) },
+        { "a" + juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb5"), 79),
+          "a" + juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb5"), 55) },
     };
 
     for (const auto& [input, expected] : cases)
-        EXPECT_EQ (QuenmaraAudioProcessor::sanitisePresetName (input), expected) << input;
+    {
+        const auto sanitised = QuenmaraAudioProcessor::sanitisePresetName (input);
+        EXPECT_EQ (sanitised, expected) << input;
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (sanitised.toRawUTF8(), (int) sanitised.getNumBytesAsUTF8())) << input;
+    }
+}
+
+// The longest names in any script save, load and go to the trash, also as the thousandth
+// file of their name there, which makes the longest record name of all.
+TEST (UserPresets, TheLongestNamesCanBeSavedAndDeleted)
+{
+    const juce::String names[] {
+        juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\x8d\xb5"), 80),
+        juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb5"), 58),
+        juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 80),
+        juce::String::repeatedString ("x", 80),
+    };
+
+    TemporaryHome home;
+    QuenmaraAudioProcessor processor;
+    const auto records = trashFolder (home).getChildFile ("info");
+    ASSERT_TRUE (records.createDirectory());
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name);
+        juce::String error;
+        ASSERT_TRUE (processor.saveUserPreset (name, error)) << error;
+        const auto saved = processor.getCurrentPresetName();
+        const auto file = presetFolder().getChildFile (saved + ".qmpreset");
+        ASSERT_TRUE (file.existsAsFile());
+        ASSERT_TRUE (processor.loadUserPreset (file, error)) << error;
+
+        // Names 1 to 999 taken in the trash already.
+        for (int taken = 1; taken < quenmara::trashNameAttempts; ++taken)
+            records.getChildFile (saved + (taken == 1 ? juce::String() : " " + juce::String (taken)) + ".qmpreset.trashinfo").create();
+
+        ASSERT_TRUE (processor.deleteUserPreset (file, error)) << error;
+        const auto last = saved + " " + juce::String (quenmara::trashNameAttempts) + ".qmpreset";
+        EXPECT_TRUE (trashFolder (home).getChildFile ("files/" + last).existsAsFile());
+        EXPECT_TRUE (records.getChildFile (last + ".trashinfo").existsAsFile());
+        EXPECT_FALSE (file.exists());
+    }
 }
 
 TEST (UserPresets, ListingIsNaturalCaseInsensitiveAndOnlyPresetFiles)
@@ -285,18 +358,32 @@ TEST (UserPresets, LoadRefusesWhatIsNotAPresetAndChangesNothing)
     processor.apvts.state.setProperty ("presetName", "Kept", nullptr);
     const auto before = parameterValues (processor);
 
-    const std::pair<const char*, const char*> cases[] {
+    const std::pair<const char*, juce::String> cases[] {
         { "broken.qmpreset", "<QuenmaraPreset><PARAM id=\"mix\" value=\"0.1\"" },
         { "other.qmpreset", R"(<SomeoneElsesPreset><PARAM id="mix" value="0.1"/></SomeoneElsesPreset>)" },
         { "text.qmpreset", "mix = 0.1" },
         // JUCE's XML parser never returns from an instruction inside an element before text.
         { "instruction.qmpreset", R"(<QuenmaraPreset><?x?>y<PARAM id="mix" value="0.1"/></QuenmaraPreset>)" },
+        // It expands a DOCTYPE's entities, and recurses without end on one that names itself.
+        { "entity.qmpreset", R"(<!DOCTYPE Q [<!ENTITY e "x&e;">]><QuenmaraPreset name="&e;"/>)" },
+        { "doctype.qmpreset", R"(<!DOCTYPE QuenmaraPreset><QuenmaraPreset><PARAM id="mix" value="0.1"/></QuenmaraPreset>)" },
+        // And it recurses once per element.
+        { "deep.qmpreset", "<QuenmaraPreset>" + juce::String::repeatedString ("<a>", 3000) + juce::String::repeatedString ("</a>", 3000)
+                               + R"(<PARAM id="mix" value="0.1"/></QuenmaraPreset>)" },
+        { "deeper than read.qmpreset", "<QuenmaraPreset>" + juce::String::repeatedString ("<a>", quenmara::maxNestingDepth)
+                                           + juce::String::repeatedString ("</a>", quenmara::maxNestingDepth)
+                                           + R"(<PARAM id="mix" value="0.1"/></QuenmaraPreset>)" },
     };
 
     for (const auto& [fileName, content] : cases)
     {
+        SCOPED_TRACE (fileName);
         juce::String error;
-        EXPECT_FALSE (processor.loadUserPreset (writePreset (fileName, content), error));
+        const auto file = writePreset (fileName, content);
+        bool loaded = true;
+        // Loaded on a stack the size of a host's worker thread's.
+        ASSERT_TRUE (runOnHostThreadStack ([&] { loaded = processor.loadUserPreset (file, error); }));
+        EXPECT_FALSE (loaded);
         EXPECT_EQ (error, juce::String ("This is not a Quenmara preset:\n") + fileName);
     }
 
@@ -350,4 +437,103 @@ TEST (UserPresets, DeleteMovesOnlyPresetsOfThePresetFolderToTheTrash)
         EXPECT_TRUE (file.exists()) << file.getFullPathName();
     }
     EXPECT_EQ (trash.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
+
+// Two instances deleting one preset at once: the other one's move may come between this
+// one's look at the file and its own move. The preset is gone either way, which is what
+// was asked for, and the trash keeps no record of a file it never got.
+TEST (UserPresets, APresetTakenAwayJustBeforeTheMoveCountsAsDeleted)
+{
+    TemporaryHome home;
+    QuenmaraAudioProcessor processor;
+    juce::String error;
+    ASSERT_TRUE (processor.saveUserPreset ("Dub", error)) << error;
+    const auto file = presetFolder().getChildFile ("Dub.qmpreset");
+
+    bool tookItAway = false;
+    beforeRenaming = [&] (const char* from)
+    {
+        if (juce::String::fromUTF8 (from) == file.getFullPathName())
+            tookItAway = file.deleteFile();
+    };
+    const bool deleted = processor.deleteUserPreset (file, error);
+    beforeRenaming = nullptr;
+
+    ASSERT_TRUE (tookItAway);
+    EXPECT_TRUE (deleted);
+    EXPECT_EQ (error, "");
+    EXPECT_EQ (processor.getCurrentPresetName(), "");
+    EXPECT_EQ (trashFolder (home).getChildFile ("info").getNumberOfChildFiles (juce::File::findFiles), 0);
+}
+
+// The trash may hold a file of the same name that no record describes (put there by hand,
+// or by a desktop that lost the record): it is somebody's, and stays as it was.
+TEST (UserPresets, DeleteNeverReplacesAFileAlreadyInTheTrash)
+{
+    TemporaryHome home;
+    QuenmaraAudioProcessor processor;
+    const auto files = trashFolder (home).getChildFile ("files");
+    ASSERT_TRUE (files.createDirectory());
+    ASSERT_TRUE (files.getChildFile ("Dub.qmpreset").replaceWithText ("the older one"));
+
+    juce::String error;
+    ASSERT_TRUE (processor.saveUserPreset ("Dub", error)) << error;
+    const auto saved = presetFolder().getChildFile ("Dub.qmpreset").loadFileAsString();
+    ASSERT_TRUE (processor.deleteUserPreset (presetFolder().getChildFile ("Dub.qmpreset"), error)) << error;
+
+    EXPECT_EQ (files.getChildFile ("Dub.qmpreset").loadFileAsString(), "the older one");
+    EXPECT_EQ (files.getChildFile ("Dub 2.qmpreset").loadFileAsString(), saved);
+    EXPECT_TRUE (trashFolder (home).getChildFile ("info/Dub 2.qmpreset.trashinfo").existsAsFile());
+    EXPECT_FALSE (trashFolder (home).getChildFile ("info/Dub.qmpreset.trashinfo").exists());
+}
+
+// A preset kept elsewhere through a link (a synced folder, an unpacked pack) is saved into
+// the file it leads to, provided that is a preset; a link to anything else is refused with
+// the usual message, so that SAVE can never write over some other file.
+TEST (UserPresets, SavingOverALinkedPresetWritesThroughOnlyToAPreset)
+{
+    TemporaryHome home;
+    QuenmaraAudioProcessor processor;
+    const auto elsewhere = home.getHome().getChildFile ("Pack");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    ASSERT_TRUE (presetFolder().createDirectory());
+
+    struct Case
+    {
+        const char* targetName;
+        bool writtenThrough;
+    };
+    const Case cases[] { { "Tape.qmpreset", true }, { "notes.txt", false }, { "Gone.qmpreset", false } };
+
+    for (const auto& [targetName, writtenThrough] : cases)
+    {
+        SCOPED_TRACE (targetName);
+        const auto target = elsewhere.getChildFile (targetName);
+        if (target.getFileName() != "Gone.qmpreset")
+        {
+            ASSERT_TRUE (target.replaceWithText ("kept until written"));
+        }
+        const auto link = presetFolder().getChildFile ("Linked.qmpreset");
+        link.deleteFile();
+        ASSERT_TRUE (target.createSymbolicLink (link, true));
+        processor.apvts.state.setProperty ("presetName", "Before", nullptr);
+
+        juce::String error;
+        EXPECT_EQ (processor.saveUserPreset ("Linked", error), writtenThrough);
+        EXPECT_TRUE (link.isSymbolicLink());
+        if (writtenThrough)
+        {
+            EXPECT_TRUE (target.loadFileAsString().contains ("<QuenmaraPreset")) << error;
+            EXPECT_EQ (processor.getCurrentPresetName(), "Linked");
+        }
+        else
+        {
+            EXPECT_EQ (error, "Could not write the preset:\n" + link.getFullPathName());
+            EXPECT_EQ (target.existsAsFile() ? target.loadFileAsString() : juce::String ("none"),
+                       target.getFileName() == "Gone.qmpreset" ? "none" : "kept until written");
+            EXPECT_EQ (processor.getCurrentPresetName(), "Before");
+        }
+        EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFiles, "*.tmp"), 0);
+        EXPECT_EQ (presetFolder().getNumberOfChildFiles (juce::File::findFiles, "*.tmp"), 0);
+    }
 }
