@@ -1,6 +1,7 @@
 // The editor's two costs that a user feels: one full repaint of the window (every
 // resize, and every time the host uncovers it), and what the window costs while it
 // sits open and nothing changes.
+#include <functional>
 #include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
@@ -38,8 +39,21 @@ void settleSkin (QuenmaraAudioProcessorEditor& editor, juce::Image& target)
 {
     juce::Graphics g (target);
     editor.paintEntireComponent (g, false); // asks for the resampled skin
-    for (int i = 0; i < QuenmaraAudioProcessorEditor::skinRescaleDelayTicks; ++i)
+    for (int i = 0; i < ConsoleFrame::skinRescaleDelayTicks; ++i)
         editor.timerCallback();
+}
+
+// The first component inside `parent`, at any depth, that `matches`.
+juce::Component* findInside (juce::Component& parent, const std::function<bool (juce::Component&)>& matches)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (matches (*child))
+            return child;
+        if (auto* found = findInside (*child, matches))
+            return found;
+    }
+    return nullptr;
 }
 
 // A full repaint at the default size into an image, as a window's repaint would,
@@ -56,9 +70,12 @@ void editorFullRepaint (benchmark::State& state)
     if (delayPage)
     {
         processor.apvts.getParameter ("mode")->setValueNotifyingHost (1.0f);
-        for (auto* child : editor.getChildren())
-            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "DELAY")
-                button->onClick();
+        auto* delayPageButton = dynamic_cast<juce::TextButton*> (findInside (editor, [] (juce::Component& c)
+        {
+            auto* button = dynamic_cast<juce::TextButton*> (&c);
+            return button != nullptr && button->getButtonText() == "DELAY";
+        }));
+        delayPageButton->onClick();
     }
 
     juce::Image image (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
@@ -84,10 +101,8 @@ void editorCardDisplayFrame (benchmark::State& state)
     juce::Image image (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
     settleSkin (editor, image);
 
-    juce::Rectangle<int> area;
-    for (auto* child : editor.getChildren())
-        if (dynamic_cast<SortilDisplay*> (child) != nullptr)
-            area = child->getBounds();
+    auto* display = findInside (editor, [] (juce::Component& c) { return dynamic_cast<SortilDisplay*> (&c) != nullptr; });
+    const auto area = editor.getLocalArea (display, display->getLocalBounds());
 
     // At rest only the border band along the panel's edges is repainted; a new card
     // repaints the whole panel.

@@ -27,7 +27,7 @@ inline juce::Rectangle<int> toEditor (Area a, int editorWidth, int editorHeight)
              juce::roundToInt (a.h * sy) };
 }
 
-// Controls, in the order the layout applies them.
+// Controls.
 inline constexpr Area logo { 455, 20, 520, 205 };
 inline constexpr Area previousPreset { 58, 108, 42, 40 };
 inline constexpr Area presetBox { 106, 108, 266, 40 };
@@ -68,7 +68,7 @@ inline constexpr Area bbdNoiseKnob { 630, 672, 128, 160 };
 inline constexpr Area bbdModKnob { 780, 672, 128, 160 };
 inline constexpr Area bbdToneKnob { 930, 672, 128, 160 };
 
-// Painted by the editor itself.
+// Painted by the parts of the window themselves.
 inline constexpr Area presetCaption { 58, 78, 362, 22 };
 inline constexpr Area libraryCaption { 1008, 78, 362, 22 };
 // The plates inside the bottom-row buttons, which the glowing underlines sit in.

@@ -2,6 +2,7 @@
 
 using Access = EditorTestAccess;
 using quenmara::test::EditorRig;
+using quenmara::test::isShownIn;
 using quenmara::test::OnRecordingDesktop;
 using quenmara::test::userControls;
 
@@ -30,7 +31,7 @@ TEST (EditorAccess, EveryControlIsNamedForScreenReadersWithItsTooltipAsHelp)
         page->onClick();
         for (auto* control : userControls (editor))
         {
-            if (! control->isVisible())
+            if (! isShownIn (editor, *control))
                 continue;
 
             auto* handler = control->getAccessibilityHandler();
@@ -49,7 +50,10 @@ TEST (EditorAccess, EveryControlIsNamedForScreenReadersWithItsTooltipAsHelp)
     EXPECT_EQ (Access::fateKnob (editor).getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "FATE 0000");
 }
 
-TEST (EditorAccess, TabReachesEveryControlOnEitherPage)
+// Each part of the window holds its own controls, yet Tab and screen readers go through
+// the window as it reads: top to bottom, then left to right, whichever part a control
+// belongs to.
+TEST (EditorAccess, TabAndScreenReadersReachEveryControlInTheOrderTheWindowReads)
 {
     EditorRig rig;
     auto& p = *rig.processor;
@@ -58,6 +62,20 @@ TEST (EditorAccess, TabReachesEveryControlOnEitherPage)
     auto& editor = rig.open();
     OnRecordingDesktop desktop (editor);
 
+    // The controls themselves, by where they sit in the window (a knob's text box
+    // follows its knob).
+    auto placesOf = [&] (const std::vector<juce::Component*>& visited)
+    {
+        std::vector<std::pair<int, int>> places;
+        for (auto* c : visited)
+            if (dynamic_cast<EditorPart*> (c->getParentComponent()) != nullptr)
+            {
+                const auto at = editor.getLocalPoint (c, juce::Point<int>());
+                places.push_back ({ at.y, at.x });
+            }
+        return places;
+    };
+
     for (auto* page : { &Access::delayPageButton (editor), &Access::cardPageButton (editor) })
     {
         page->onClick();
@@ -65,12 +83,30 @@ TEST (EditorAccess, TabReachesEveryControlOnEitherPage)
 
         for (auto* control : userControls (editor))
         {
-            if (control->isVisible() && control->isEnabled() && control->getTitle() != "Quenmara") // the logo only holds the About box
+            if (isShownIn (editor, *control) && control->isEnabled() && control->getTitle() != "Quenmara") // the logo only holds the About box
             {
                 EXPECT_TRUE (contains (reachable, control)) << control->getTitle() << " " << control->getName();
             }
         }
+
+        const auto tabbed = placesOf (reachable);
+        EXPECT_TRUE (std::is_sorted (tabbed.begin(), tabbed.end())) << page->getButtonText();
+
+        std::vector<juce::Component*> announced;
+        for (auto* handler : editor.getAccessibilityHandler()->getChildren())
+            announced.push_back (&handler->getComponent());
+        const auto read = placesOf (announced);
+        EXPECT_EQ (read.size(), tabbed.size() + 1) << "the logo is read, though it takes no keys";
+        EXPECT_TRUE (std::is_sorted (read.begin(), read.end())) << page->getButtonText();
     }
+
+    // From the end of the preset row (DELETE is off without presets) Tab goes on to the
+    // card, in the panel below it.
+    auto& saveAs = Access::saveAsPresetButton (editor);
+    saveAs.grabKeyboardFocus();
+    ASSERT_TRUE (saveAs.hasKeyboardFocus (false));
+    saveAs.moveKeyboardFocusToSibling (true);
+    EXPECT_TRUE (Access::cardDisplay (editor).hasKeyboardFocus (false));
 
     // Return on the focused card display is its click.
     int clicks = 0;
@@ -81,6 +117,27 @@ TEST (EditorAccess, TabReachesEveryControlOnEitherPage)
     EXPECT_TRUE (desktop.peer().handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (clicks, 1);
     display.onClick = nullptr;
+}
+
+// A part is no stop of its own: the keyboard of a control that disappears (SYNC
+// swapping the times for the divisions) goes to the first control of the window, not
+// to the first of that control's part.
+TEST (EditorAccess, TheKeyboardOfAControlThatDisappearsGoesToTheWindowsFirstControl)
+{
+    EditorRig rig;
+    auto& p = *rig.processor;
+    quenmara::test::setParameter (p, "sync", 0.0f);
+    auto& editor = rig.open();
+    OnRecordingDesktop desktop (editor);
+    Access::delayPageButton (editor).onClick();
+
+    auto& timeL = Access::timeLKnob (editor);
+    timeL.grabKeyboardFocus();
+    ASSERT_TRUE (timeL.hasKeyboardFocus (false));
+
+    quenmara::test::setParameter (p, "sync", 1.0f);
+    ASSERT_FALSE (timeL.isVisible());
+    EXPECT_TRUE (Access::previousPresetButton (editor).hasKeyboardFocus (false));
 }
 
 TEST (EditorPresets, SelectorListsThePresetsOnDiskAndShowsTheCurrentOne)

@@ -247,7 +247,7 @@ TEST (EditorDeck, ImportMakesTheDeckEveryonesDefaultAndBacksUpTheOldOne)
         // The file now on disk is the one in use: the watch sees no change in it.
         Access::cardDisplay (editor).onClick();
         const auto position = p.deck.getPosition();
-        tick (editor, editor.deckPollEveryTicks);
+        tick (editor, CardPanel::deckPollEveryTicks);
         EXPECT_EQ (p.deck.getPosition(), position);
     }
 }

@@ -57,6 +57,13 @@ TEST (EditorKnobs, LargeKnobsHaveNoTextBoxAndFitTheSkinsKnob)
             EXPECT_TRUE (knob->isTextBoxEditable()) << knob->getTitle();
             EXPECT_EQ (knob->getTextBoxWidth(), 78);
             EXPECT_EQ (knob->getTextBoxHeight(), 19);
+
+            // Built by the window's look, although the knob was made before it joined the window.
+            auto& look = dynamic_cast<juce::Slider::LookAndFeelMethods&> (editor.getLookAndFeel());
+            const std::unique_ptr<juce::Label> expected (look.createSliderTextBox (*knob));
+            for (const auto colourId : { juce::Label::textColourId, juce::Label::outlineColourId, juce::Label::backgroundColourId })
+                EXPECT_EQ (textBoxOf (*knob)->findColour (colourId), expected->findColour (colourId)) << knob->getTitle();
+            EXPECT_EQ (textBoxOf (*knob)->getFont(), expected->getFont()) << knob->getTitle();
         }
         // A new window opens with every knob at rest.
         EXPECT_EQ (knob->pressGlow, 0.0f);

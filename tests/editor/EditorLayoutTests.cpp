@@ -4,6 +4,7 @@
 
 using Access = EditorTestAccess;
 using quenmara::test::EditorRig;
+using quenmara::test::isShownIn;
 using quenmara::test::setParameter;
 using quenmara::test::userControls;
 
@@ -66,7 +67,7 @@ TEST (EditorLayout, PagesShowEitherTheCardOrTheDelayControls)
     {
         int shown = 0;
         for (auto* c : Access::delayPageControls (editor))
-            shown += c->isVisible() ? 1 : 0;
+            shown += isShownIn (editor, *c) ? 1 : 0;
         return shown;
     };
 
@@ -97,7 +98,7 @@ TEST (EditorLayout, PagesShowEitherTheCardOrTheDelayControls)
     {
         if (c != &display && ! contains (delayPage, c))
         {
-            EXPECT_TRUE (c->isVisible()) << c->getTitle();
+            EXPECT_TRUE (isShownIn (editor, *c)) << c->getTitle();
         }
     }
 }

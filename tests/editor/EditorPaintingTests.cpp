@@ -5,6 +5,7 @@
 using Access = EditorTestAccess;
 using quenmara::test::EditorRig;
 using quenmara::test::paintEditor;
+using quenmara::test::paintUnderControls;
 using quenmara::test::setParameter;
 
 namespace
@@ -41,15 +42,6 @@ int goldPixelsIn (const juce::Image& image, juce::Rectangle<int> area)
 float brightness (const juce::Image& image, juce::Point<float> p)
 {
     return image.getPixelAt (juce::roundToInt (p.x), juce::roundToInt (p.y)).getPerceivedBrightness();
-}
-
-// Only what the editor paints itself, under its children.
-juce::Image paintEditorItself (QuenmaraAudioProcessorEditor& editor)
-{
-    juce::Image image (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
-    juce::Graphics g (image);
-    editor.paint (g);
-    return image;
 }
 
 TEST (EditorPainting, NothingJuceWouldAssertOnAtAnyAllowedSizeScaleOrState)
@@ -89,7 +81,7 @@ TEST (EditorPainting, NothingJuceWouldAssertOnAtAnyAllowedSizeScaleOrState)
                     const auto painted = paintEditor (editor, scale);
                     EXPECT_TRUE (painted.problems.empty())
                         << w << " x " << h << " at " << scale << "x: " << quenmara::test::joined (painted.problems);
-                    tick (editor, editor.skinRescaleDelayTicks);
+                    tick (editor, ConsoleFrame::skinRescaleDelayTicks);
                 }
             }
         }
@@ -106,8 +98,8 @@ TEST (EditorPainting, SkinIsResampledOnceTheSizeSettlesThenBlittedPixelForPixel)
         // Until then, the skin is drawn from the full-size picture, and the paint asks
         // for a copy at its own pixel scale (after opening, the layout already has).
         paintEditor (editor, scale);
-        ASSERT_EQ (Access::skinRescaleCountdown (editor), editor.skinRescaleDelayTicks);
-        tick (editor, editor.skinRescaleDelayTicks - 1);
+        ASSERT_EQ (Access::skinRescaleCountdown (editor), ConsoleFrame::skinRescaleDelayTicks);
+        tick (editor, ConsoleFrame::skinRescaleDelayTicks - 1);
         EXPECT_FALSE (Access::scaledSkinImage (editor).isValid()
                       && Access::scaledSkinImage (editor).getWidth() == juce::roundToInt (1200 * scale));
         tick (editor, 1);
@@ -142,12 +134,12 @@ TEST (EditorPainting, RecallDotsShowTheHistoryPosition)
     auto dotCentre = [&] (size_t i) { return juce::Point<float> (skin::recallDotX[i] * u, skin::recallDotY * u); };
 
     // Until the timer has looked, no dot is lit.
-    auto image = paintEditorItself (editor);
+    auto image = paintUnderControls (editor);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_LT (brightness (image, dotCentre (i)), 0.25f) << "dot " << i;
 
     tick (editor, 1);
-    image = paintEditorItself (editor);
+    image = paintUnderControls (editor);
     EXPECT_LT (brightness (image, dotCentre (0)), 0.3f);
     EXPECT_GT (brightness (image, dotCentre (0)), brightness (image, dotCentre (3)));
     EXPECT_GT (brightness (image, dotCentre (1)), brightness (image, dotCentre (3)));
@@ -157,7 +149,7 @@ TEST (EditorPainting, RecallDotsShowTheHistoryPosition)
     p.deck.stepBack();
     p.deck.stepBack();
     tick (editor, 1);
-    image = paintEditorItself (editor);
+    image = paintUnderControls (editor);
     EXPECT_GT (brightness (image, dotCentre (0)), 0.7f);
     EXPECT_LT (brightness (image, dotCentre (2)), 0.3f);
 }
@@ -178,14 +170,14 @@ TEST (EditorPainting, DelayPageCaptionsFollowSyncAndMode)
 
     setParameter (p, "sync", 0.0f);
     setParameter (p, "mode", 0.0f);
-    auto image = paintEditorItself (editor);
+    auto image = paintUnderControls (editor);
     EXPECT_GT (goldPixelsIn (image, timeCaption), 20);
     EXPECT_EQ (goldPixelsIn (image, divisionCaption), 0);
     EXPECT_GT (goldPixelsIn (image, hint), 40);
 
     setParameter (p, "sync", 1.0f);
     setParameter (p, "mode", 1.0f);
-    image = paintEditorItself (editor);
+    image = paintUnderControls (editor);
     EXPECT_EQ (goldPixelsIn (image, timeCaption), 0);
     EXPECT_GT (goldPixelsIn (image, divisionCaption), 20);
     EXPECT_EQ (goldPixelsIn (image, hint), 0);
@@ -194,7 +186,7 @@ TEST (EditorPainting, DelayPageCaptionsFollowSyncAndMode)
     // The header captions are on both pages; the delay page's are not on the card page.
     EXPECT_GT (goldPixelsIn (image, skin::toEditor (skin::presetCaption, 1200, 925)), 20);
     showPage (Access::cardPageButton (editor));
-    image = paintEditorItself (editor);
+    image = paintUnderControls (editor);
     EXPECT_GT (goldPixelsIn (image, skin::toEditor (skin::libraryCaption, 1200, 925)), 20);
     EXPECT_EQ (goldPixelsIn (image, divisionCaption), 0);
 }
@@ -288,7 +280,7 @@ TEST (EditorPainting, SmallChangesRepaintOnlyTheirOwnArea)
     auto& editor = rig.open();
     quenmara::test::OnRecordingDesktop desktop (editor);
     auto& repaints = desktop.peer().repaints;
-    tick (editor, editor.skinRescaleDelayTicks);
+    tick (editor, ConsoleFrame::skinRescaleDelayTicks);
     const auto whole = editor.getLocalBounds();
 
     auto allWithinAny = [&] (std::initializer_list<juce::Rectangle<int>> areas)

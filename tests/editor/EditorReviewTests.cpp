@@ -29,7 +29,7 @@ namespace
 juce::Image snapshot (QuenmaraAudioProcessorEditor& editor, float scale)
 {
     editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
-    for (int i = 0; i < editor.skinRescaleDelayTicks; ++i)
+    for (int i = 0; i < ConsoleFrame::skinRescaleDelayTicks; ++i)
         editor.timerCallback();
     return editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
 }

@@ -12,46 +12,60 @@
 #include "persistence/EditorSettings.h"
 #include "../style/StyleTestSupport.h"
 
-// The editor's private parts, for tests only.
+// The editor's parts and their controls, for tests only.
 struct EditorTestAccess
 {
     using Editor = QuenmaraAudioProcessorEditor;
 
-    static SortilDisplay& cardDisplay (Editor& e) { return e.cardDisplay; }
-    static juce::TextButton& cardPageButton (Editor& e) { return e.cardPageButton; }
-    static juce::TextButton& delayPageButton (Editor& e) { return e.delayPageButton; }
-    static juce::ToggleButton& delayActiveButton (Editor& e) { return e.delayActiveButton; }
-    static juce::ToggleButton& invokeButton (Editor& e) { return e.invokeButton; }
-    static juce::ToggleButton& syncButton (Editor& e) { return e.syncButton; }
-    static juce::ComboBox& modeBox (Editor& e) { return e.modeBox; }
-    static PresetComboBox& presetBox (Editor& e) { return e.presetBox; }
-    static juce::TextButton& deletePresetButton (Editor& e) { return e.deletePresetButton; }
-    static juce::ComboBox& divisionLBox (Editor& e) { return e.divisionLBox; }
-    static juce::ComboBox& divisionRBox (Editor& e) { return e.divisionRBox; }
-    static GlowSlider& timeLKnob (Editor& e) { return e.timeLKnob; }
-    static GlowSlider& timeRKnob (Editor& e) { return e.timeRKnob; }
-    static GlowSlider& fateKnob (Editor& e) { return e.fateKnob; }
-    static std::vector<juce::Component*> delayPageControls (Editor& e) { return e.delayPageControls(); }
-    static std::vector<GlowSlider*> knobs (Editor& e) { return e.knobs(); }
-    static std::vector<GlowSlider*> bbdKnobs (Editor& e)
-    {
-        return { &e.bbdAgeKnob, &e.bbdDriveKnob, &e.bbdNoiseKnob, &e.bbdModKnob, &e.bbdToneKnob };
-    }
-    static juce::TextButton& previousCardButton (Editor& e) { return e.previousCardButton; }
-    static juce::TextButton& nextCardButton (Editor& e) { return e.nextCardButton; }
-    static QuenmaraLogoComponent& logo (Editor& e) { return e.logo; }
-    static juce::ToggleButton& linkButton (Editor& e) { return e.linkButton; }
-    static RightClickableButton& reloadDeckButton (Editor& e) { return e.reloadDeckButton; }
-    static RightClickableButton& editDeckButton (Editor& e) { return e.editDeckButton; }
-    static juce::TextButton& previousPresetButton (Editor& e) { return e.previousPresetButton; }
-    static juce::TextButton& nextPresetButton (Editor& e) { return e.nextPresetButton; }
-    static juce::TextButton& savePresetButton (Editor& e) { return e.savePresetButton; }
-    static juce::TextButton& saveAsPresetButton (Editor& e) { return e.saveAsPresetButton; }
-    static juce::PopupMenu editDeckMenu (const Editor& e) { return e.createEditDeckMenu(); }
-    static void chooseDeckMenuItem (Editor& e, int itemId) { e.deckMenuItemChosen (itemId); }
-    static const juce::Image& scaledSkinImage (const Editor& e) { return e.scaledSkinImage; }
-    static int skinRescaleCountdown (const Editor& e) { return e.skinRescaleCountdown; }
+    static std::vector<EditorPart*> parts (Editor& e) { return e.parts(); }
     static bool showingDelayPage (const Editor& e) { return e.showingDelayPage; }
+
+    // The console frame.
+    static QuenmaraLogoComponent& logo (Editor& e) { return e.frame.logo; }
+    static juce::TextButton& cardPageButton (Editor& e) { return e.frame.cardPageButton; }
+    static juce::TextButton& delayPageButton (Editor& e) { return e.frame.delayPageButton; }
+    static juce::ToggleButton& delayActiveButton (Editor& e) { return e.frame.delayActiveButton; }
+    static juce::ToggleButton& invokeButton (Editor& e) { return e.frame.invokeButton; }
+    static const juce::Image& scaledSkinImage (const Editor& e) { return e.frame.scaledSkinImage; }
+    static int skinRescaleCountdown (const Editor& e) { return e.frame.skinRescaleCountdown; }
+
+    // The card panel.
+    static SortilDisplay& cardDisplay (Editor& e) { return e.cardPanel.cardDisplay; }
+    static juce::TextButton& previousCardButton (Editor& e) { return e.cardPanel.previousCardButton; }
+    static juce::TextButton& nextCardButton (Editor& e) { return e.cardPanel.nextCardButton; }
+    static RightClickableButton& reloadDeckButton (Editor& e) { return e.cardPanel.reloadDeckButton; }
+    static RightClickableButton& editDeckButton (Editor& e) { return e.cardPanel.editDeckButton; }
+    static juce::PopupMenu editDeckMenu (const Editor& e) { return e.cardPanel.createEditDeckMenu(); }
+    static void chooseDeckMenuItem (Editor& e, int itemId) { e.cardPanel.deckMenuItemChosen (itemId); }
+
+    // The knobs, large and small.
+    static GlowSlider& fateKnob (Editor& e) { return e.largeKnobs.fateKnob; }
+    static std::vector<GlowSlider*> knobs (Editor& e)
+    {
+        auto all = e.largeKnobs.knobs();
+        const auto small = e.delayPage.knobs();
+        all.insert (all.end(), small.begin(), small.end());
+        return all;
+    }
+
+    // The delay page.
+    static std::vector<juce::Component*> delayPageControls (Editor& e) { return e.delayPage.controls(); }
+    static std::vector<GlowSlider*> bbdKnobs (Editor& e) { return e.delayPage.bucketBrigadeKnobs(); }
+    static juce::ToggleButton& syncButton (Editor& e) { return e.delayPage.syncButton; }
+    static juce::ToggleButton& linkButton (Editor& e) { return e.delayPage.linkButton; }
+    static juce::ComboBox& modeBox (Editor& e) { return e.delayPage.modeBox; }
+    static juce::ComboBox& divisionLBox (Editor& e) { return e.delayPage.divisionLBox; }
+    static juce::ComboBox& divisionRBox (Editor& e) { return e.delayPage.divisionRBox; }
+    static GlowSlider& timeLKnob (Editor& e) { return e.delayPage.timeLKnob; }
+    static GlowSlider& timeRKnob (Editor& e) { return e.delayPage.timeRKnob; }
+
+    // The preset bar.
+    static PresetComboBox& presetBox (Editor& e) { return e.presetBar.presetBox; }
+    static juce::TextButton& previousPresetButton (Editor& e) { return e.presetBar.previousPresetButton; }
+    static juce::TextButton& nextPresetButton (Editor& e) { return e.presetBar.nextPresetButton; }
+    static juce::TextButton& savePresetButton (Editor& e) { return e.presetBar.savePresetButton; }
+    static juce::TextButton& saveAsPresetButton (Editor& e) { return e.presetBar.saveAsPresetButton; }
+    static juce::TextButton& deletePresetButton (Editor& e) { return e.presetBar.deletePresetButton; }
 };
 
 namespace quenmara::test
@@ -82,16 +96,43 @@ inline void writeSettings (const juce::String& json)
     ASSERT_TRUE (file.replaceWithText (json, false, false, "\n"));
 }
 
-// The controls a user can reach: every child but JUCE's own helpers (the tooltip
-// window, the corner resizer and a value bubble).
+// The controls a user can reach: those of every part, whether on show or not, and any
+// other child but JUCE's own helpers (the tooltip window, the corner resizer and a
+// value bubble).
 inline std::vector<juce::Component*> userControls (juce::Component& editor)
 {
     std::vector<juce::Component*> controls;
     for (auto* child : editor.getChildren())
-        if (dynamic_cast<juce::TooltipWindow*> (child) == nullptr && dynamic_cast<juce::ResizableCornerComponent*> (child) == nullptr
-            && dynamic_cast<juce::BubbleComponent*> (child) == nullptr)
+    {
+        if (dynamic_cast<EditorPart*> (child) != nullptr)
+            controls.insert (controls.end(), child->getChildren().begin(), child->getChildren().end());
+        else if (dynamic_cast<juce::TooltipWindow*> (child) == nullptr && dynamic_cast<juce::ResizableCornerComponent*> (child) == nullptr
+                 && dynamic_cast<juce::BubbleComponent*> (child) == nullptr)
             controls.push_back (child);
+    }
     return controls;
+}
+
+// Whether `control` is on show in the window: it and every part it lies in are visible.
+inline bool isShownIn (const juce::Component& editor, const juce::Component& control)
+{
+    for (auto* c = &control; c != nullptr && c != &editor; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+    return true;
+}
+
+// Only what the window paints under its controls: the editor and each part on show,
+// without their children.
+inline juce::Image paintUnderControls (QuenmaraAudioProcessorEditor& editor)
+{
+    juce::Image image (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
+    juce::Graphics g (image);
+    editor.paint (g);
+    for (auto* part : EditorTestAccess::parts (editor))
+        if (part->isVisible())
+            part->paint (g);
+    return image;
 }
 
 struct PaintResult

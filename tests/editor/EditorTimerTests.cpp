@@ -36,7 +36,7 @@ TEST (EditorTimer, DeckFileSavedOverOnDiskIsReloadedWithinASecondKeepingTheHisto
 
         // A save is noticed on the tenth tick, about a second after the last look.
         saveOver (file, deckText (secondVersion));
-        tick (editor, editor.deckPollEveryTicks - 1);
+        tick (editor, CardPanel::deckPollEveryTicks - 1);
         EXPECT_FALSE (shownText().contains ("revised")) << custom;
         tick (editor);
         EXPECT_TRUE (shownText().contains ("revised")) << custom;
@@ -48,7 +48,7 @@ TEST (EditorTimer, DeckFileSavedOverOnDiskIsReloadedWithinASecondKeepingTheHisto
         // A broken save changes nothing and says nothing ...
         const auto cardsBefore = p.deck.getIdeas();
         saveOver (file, "{ \"ideas\": [ { \"id\": \"a\", ");
-        tick (editor, editor.deckPollEveryTicks);
+        tick (editor, CardPanel::deckPollEveryTicks);
         EXPECT_EQ (p.deck.getIdeas().size(), cardsBefore.size());
         EXPECT_TRUE (shownText().contains ("revised"));
         EXPECT_TRUE (desktop.messageBoxes.empty());
@@ -57,11 +57,11 @@ TEST (EditorTimer, DeckFileSavedOverOnDiskIsReloadedWithinASecondKeepingTheHisto
         const auto brokenTime = file.getLastModificationTime();
         ASSERT_TRUE (file.replaceWithText (deckText (firstVersion), false, false, "\n"));
         ASSERT_TRUE (file.setLastModificationTime (brokenTime));
-        tick (editor, 2 * editor.deckPollEveryTicks);
+        tick (editor, 2 * CardPanel::deckPollEveryTicks);
         EXPECT_TRUE (shownText().contains ("revised")) << custom;
 
         saveOver (file, deckText (firstVersion));
-        tick (editor, editor.deckPollEveryTicks);
+        tick (editor, CardPanel::deckPollEveryTicks);
         EXPECT_FALSE (shownText().contains ("revised")) << custom;
         EXPECT_EQ (p.deck.getPosition().historyIds, position.historyIds) << custom;
         EXPECT_TRUE (desktop.messageBoxes.empty());

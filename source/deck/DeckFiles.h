@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class SortilDeck;
+
+// What the user can do with deck files from the window: go back to the editable deck,
+// use a deck file for this instance only, make a deck everyone's default, and pick up a
+// deck file saved over on disk. Each returns whether it succeeded and, where the user
+// should hear about a failure, says why in `error`; the window adds its own first line.
+namespace quenmara::deckfiles
+{
+// Makes the editable deck the deck in use again (also after a custom deck), keeping the
+// history entries it has cards for.
+bool reloadEditableDeck (SortilDeck&, juce::String& error);
+
+// Uses `file` for this instance only, with a fresh history. Only a ".json" file is
+// taken, in any letter case.
+bool loadCustomDeck (SortilDeck&, const juce::File& file, juce::String& error);
+
+// Makes the deck in `file` (whatever its extension) the editable deck of every instance.
+// The previous editable deck is first copied to the "Backups" folder beside it, named by
+// `now` to the second. Once the deck is accepted it stays in use here even when the
+// editable deck cannot be written, which `error` then says.
+bool importDeck (SortilDeck&, const juce::File& file, juce::String& error,
+                 juce::Time now = juce::Time::getCurrentTime());
+
+// Where the backup of the editable deck taken at `now` goes: a name of its own even when
+// another import took one within the same second.
+juce::File backupFileFor (const juce::File& backupFolder, juce::Time now);
+
+// Reloads the deck in use when its file changed on disk since it was last looked at,
+// keeping the history. A version that fails to load is skipped silently and not tried
+// again until the file changes once more. Returns whether the cards were reloaded.
+bool reloadIfChangedOnDisk (SortilDeck&);
+
+// Where the deck file chooser opens: the user's Downloads folder, where decks from the
+// web arrive, or else the folder of the editable deck.
+juce::File chooserStartFolder();
+
+// What "Show deck file" reveals: the editable deck, or its folder while the file is missing.
+juce::File editableDeckToReveal();
+} // namespace quenmara::deckfiles
