@@ -11,6 +11,8 @@ packages=(
     # What JUCE's audio and GUI modules link against on Linux.
     libasound2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
+    # quenmara-render: audio files in and out, loudness, command-line parsing.
+    libsndfile1-dev libebur128-dev libcli11-dev
     # Tests and benchmarks.
     libgtest-dev libgmock-dev libbenchmark-dev
     # The fuzzers (make fuzz): clang with its sanitizer and libFuzzer runtimes.
