@@ -33,17 +33,17 @@ namespace
             }
         }
 
-        void silence (int frames) noexcept
+        void silence (int from, int to) noexcept
         {
-            std::fill (left.begin(), left.begin() + frames, 0.0f);
-            std::fill (right.begin(), right.begin() + frames, 0.0f);
+            std::fill (left.begin() + from, left.begin() + to, 0.0f);
+            std::fill (right.begin() + from, right.begin() + to, 0.0f);
         }
 
-        // Frames of the block that are quiet in every channel, counted on from `run`; the
-        // index just past the frame where the run reaches `needed`, or -1.
-        int endOfQuiet (int frames, juce::int64& run, juce::int64 needed) const noexcept
+        // Counts the frames from `from` to `to` that are quiet in every channel on from
+        // `run`; the index just past the frame where the run reaches `needed`, or -1.
+        int endOfQuiet (int from, int to, juce::int64& run, juce::int64 needed) const noexcept
         {
-            for (int i = 0; i < frames; ++i)
+            for (int i = from; i < to; ++i)
             {
                 const bool quiet = std::abs (left[static_cast<size_t> (i)]) < quietLevel
                                    && (count == 1 || std::abs (right[static_cast<size_t> (i)]) < quietLevel);
@@ -75,29 +75,70 @@ namespace
 
         OutputReading reading() const { return meter.reading(); }
 
+        // The input, then the tail, in blocks of one size throughout, as a host hands the
+        // plug-in a file followed by silence: the block where the input ends is filled up
+        // with the first of the tail.
         bool run (AudioWriter& writer, RenderOutcome& outcome, const std::function<void (int)>& onProgress)
         {
+            // As the plug-in processes its blocks: what would fall below the smallest normal
+            // float becomes 0, which also decides the values of what follows.
+            const juce::ScopedNoDenormals noDenormals;
+
+            const auto rate = static_cast<double> (reader.info().sampleRate);
+            const auto longestTail = std::llround ((spec.tailSeconds ? *spec.tailSeconds : longestTailSeconds) * rate);
+            const auto quietNeeded = std::max<juce::int64> (1, std::llround (quietSeconds * rate));
+            juce::int64 tailDone = 0, quietRun = 0;
+            bool inputEnded = false;
+
             for (;;)
             {
                 if (stop.load())
                     return false;
-                const auto frames = reader.read (channels.interleaved.data(), renderBlockFrames);
-                if (frames < 0)
-                    return fail (outcome, "cannot read " + spec.input.getFullPathName() + ": the file ends in damaged data");
-                if (frames == 0)
-                    break;
 
-                channels.split (frames);
+                const auto inputFrames = inputEnded ? 0 : readBlock();
+                if (inputFrames < 0)
+                    return fail (outcome, "cannot read " + spec.input.getFullPathName() + ": the file ends in damaged data");
+                inputEnded = inputEnded || inputFrames < renderBlockFrames;
+                const auto tailFrames = inputEnded ? static_cast<int> (std::min<juce::int64> (renderBlockFrames - inputFrames, longestTail - tailDone)) : 0;
+                auto frames = inputFrames + tailFrames;
+                if (frames == 0)
+                    return true;
+
+                channels.split (inputFrames);
+                channels.silence (inputFrames, frames);
                 process (frames);
+
+                const auto quietEnd = spec.tailSeconds || tailFrames == 0 ? -1 : channels.endOfQuiet (inputFrames, frames, quietRun, quietNeeded);
+                if (quietEnd >= 0)
+                    frames = quietEnd;
                 if (! emit (writer, frames, outcome))
                     return false;
-                if (onProgress)
-                    onProgress (frames);
+                if (onProgress && inputFrames > 0)
+                    onProgress (inputFrames);
+
+                tailDone += tailFrames;
+                if (quietEnd >= 0 || (inputEnded && tailDone >= longestTail))
+                    return true;
             }
-            return tail (writer, outcome);
         }
 
     private:
+        // A whole block of the input unless it ends first; -1 when it cannot be read on.
+        int readBlock() noexcept
+        {
+            int got = 0;
+            while (got < renderBlockFrames)
+            {
+                const auto frames = reader.read (channels.interleaved.data() + got * channels.count, renderBlockFrames - got);
+                if (frames < 0)
+                    return -1;
+                if (frames == 0)
+                    break;
+                got += frames;
+            }
+            return got;
+        }
+
         void process (int frames) noexcept
         {
             // A mono file takes the plug-in's mono path: both lines fed from the one channel.
@@ -111,33 +152,6 @@ namespace
             outcome.frames += frames;
             if (! writer.write (channels.interleaved.data(), frames))
                 return fail (outcome, "cannot write " + spec.output.getFullPathName() + ": the disk refused the data");
-            return true;
-        }
-
-        bool tail (AudioWriter& writer, RenderOutcome& outcome)
-        {
-            const auto rate = static_cast<double> (reader.info().sampleRate);
-            const auto longest = std::llround ((spec.tailSeconds ? *spec.tailSeconds : longestTailSeconds) * rate);
-            const auto quietNeeded = std::max<juce::int64> (1, std::llround (quietSeconds * rate));
-            juce::int64 quietRun = 0;
-
-            for (juce::int64 done = 0; done < longest;)
-            {
-                if (stop.load())
-                    return false;
-                auto frames = static_cast<int> (std::min<juce::int64> (renderBlockFrames, longest - done));
-                channels.silence (frames);
-                process (frames);
-
-                const auto quietEnd = spec.tailSeconds ? -1 : channels.endOfQuiet (frames, quietRun, quietNeeded);
-                if (quietEnd >= 0)
-                    frames = quietEnd;
-                if (! emit (writer, frames, outcome))
-                    return false;
-                if (quietEnd >= 0)
-                    break;
-                done += frames;
-            }
             return true;
         }
 
