@@ -6,10 +6,8 @@
 #include <fstream>
 
 #include <benchmark/benchmark.h>
-#include <juce_events/juce_events.h>
 #include <sndfile.h>
 
-#include "TemporaryHome.h"
 #include "render/RenderTool.h"
 
 namespace
@@ -92,15 +90,3 @@ BENCHMARK (render)
     ->UseRealTime()
     ->Unit (benchmark::kMillisecond)
     ->MinTime (2.0);
-
-int main (int argc, char** argv)
-{
-    quenmara::test::TemporaryHome home;
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

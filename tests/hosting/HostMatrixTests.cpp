@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "HostedParameters.h"
+
 namespace juce
 {
 // JUCE's own per-platform queue pump: messages the hosting code posts to itself.
@@ -145,25 +147,7 @@ double paramIn (const juce::XmlElement& xml, const char* id)
 }
 
 //==============================================================================
-juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    for (auto* parameter : instance.getParameters())
-        if (parameter->getName (100) == name)
-            return parameter;
-    ADD_FAILURE() << "no parameter named " << name;
-    return nullptr;
-}
-
-// The host moves a control: a normalised value, as one gesture.
-void setNormalised (juce::AudioPluginInstance& instance, const juce::String& name, float value)
-{
-    if (auto* parameter = parameterNamed (instance, name))
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (value);
-        parameter->endChangeGesture();
-    }
-}
+using quenmara::test::setNormalised;
 
 int channelsOf (juce::AudioPluginInstance& instance)
 {
