@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include <benchmark/benchmark.h>
+#include <juce_core/juce_core.h>
 #include <sndfile.h>
 
 #include "render/RenderTool.h"

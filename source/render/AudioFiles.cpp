@@ -1,20 +1,38 @@
 #include "AudioFiles.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "BufferedFile.h"
 
 namespace quenmara::render
 {
 struct AudioReader::Handle
 {
+    explicit Handle (int descriptor) : fd (descriptor), io (descriptor, BufferedFile::Mode::read) {}
+    ~Handle()
+    {
+        sf_close (file);
+        ::close (fd);
+    }
+
+    int fd;
+    BufferedFile io;
     SNDFILE* file = nullptr;
-    ~Handle() { sf_close (file); }
 };
 
+// The descriptor belongs to the OutputFile.
 struct AudioWriter::Handle
 {
-    SNDFILE* file = nullptr;
+    explicit Handle (int descriptor) : io (descriptor, BufferedFile::Mode::write) {}
     ~Handle() { sf_close (file); }
+
+    BufferedFile io;
+    SNDFILE* file = nullptr;
 };
 
 AudioReader::AudioReader (std::unique_ptr<Handle> h, AudioFileInfo info) : handle (std::move (h)), fileInfo (info) {}
@@ -32,9 +50,17 @@ std::unique_ptr<AudioReader> AudioReader::open (const juce::File& file, juce::St
         return nullptr;
     }
 
+    const auto fd = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        error = "cannot read " + path + ": " + juce::String (std::strerror (errno));
+        return nullptr;
+    }
+    ::posix_fadvise (fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
     SF_INFO sfInfo {};
-    auto handle = std::make_unique<Handle>();
-    handle->file = sf_open (path.toRawUTF8(), SFM_READ, &sfInfo);
+    auto handle = std::make_unique<Handle> (fd);
+    handle->file = sf_open_virtual (BufferedFile::callbacks(), SFM_READ, &sfInfo, &handle->io);
     if (handle->file == nullptr)
     {
         error = "cannot read " + path + ": " + sf_strerror (nullptr);
@@ -62,7 +88,7 @@ std::unique_ptr<AudioReader> AudioReader::open (const juce::File& file, juce::St
 int AudioReader::read (float* interleaved, int frames) noexcept
 {
     const auto got = sf_readf_float (handle->file, interleaved, frames);
-    if (got == 0 && sf_error (handle->file) != SF_ERR_NO_ERROR)
+    if (handle->io.failed() || (got == 0 && sf_error (handle->file) != SF_ERR_NO_ERROR))
         return -1;
     return static_cast<int> (got);
 }
@@ -90,8 +116,8 @@ std::unique_ptr<AudioWriter> AudioWriter::create (const juce::File& destination,
     sfInfo.format = (type == FileType::flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV)
                     | (depth == SampleDepth::int16 ? SF_FORMAT_PCM_16 : depth == SampleDepth::int24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT);
 
-    auto handle = std::make_unique<Handle>();
-    handle->file = sf_open_fd (file->descriptor(), SFM_WRITE, &sfInfo, SF_FALSE);
+    auto handle = std::make_unique<Handle> (file->descriptor());
+    handle->file = sf_open_virtual (BufferedFile::callbacks(), SFM_WRITE, &sfInfo, &handle->io);
     if (handle->file == nullptr)
     {
         error = "cannot write " + destination.getFullPathName() + ": " + sf_strerror (nullptr);
@@ -110,7 +136,7 @@ std::unique_ptr<AudioWriter> AudioWriter::create (const juce::File& destination,
 
 bool AudioWriter::write (const float* interleaved, int frames) noexcept
 {
-    return sf_writef_float (handle->file, interleaved, frames) == frames;
+    return sf_writef_float (handle->file, interleaved, frames) == frames && ! handle->io.failed();
 }
 
 bool AudioWriter::commit (bool overwrite, juce::String& error)
@@ -118,9 +144,10 @@ bool AudioWriter::commit (bool overwrite, juce::String& error)
     // Closing writes the header's final sizes and the encoder's last frames.
     const auto closed = sf_close (handle->file);
     handle->file = nullptr;
-    if (closed != 0)
+    if (closed != 0 || ! handle->io.flush())
     {
-        error = "cannot write " + file->getDestination().getFullPathName() + ": " + sf_error_number (closed);
+        error = "cannot write " + file->getDestination().getFullPathName() + ": "
+                + (closed != 0 ? juce::String (sf_error_number (closed)) : juce::String ("the disk refused the data"));
         return false;
     }
     return file->commit (overwrite, error);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DiskFaults.h"
 #include "RenderTestSupport.h"
 #include "render/CommandLine.h"
 
@@ -156,5 +157,27 @@ TEST (RenderToolErrors, AnInterruptedRunLeavesNoHalfFile)
     EXPECT_EQ (run.status, quenmara::render::exitInterrupted);
     EXPECT_NE (run.err.find ("interrupted: 0 of 1 outputs were written"), std::string::npos) << run.err;
     EXPECT_EQ (quenmara::test::filesIn (out).joinIntoString (" "), "");
+}
+// A disk that fills up part way through a file: the output it was to replace stays as it
+// was, nothing half written is left, and the run says which file failed.
+TEST (RenderToolErrors, ADiskThatFillsUpLeavesTheOutputsAsTheyWere)
+{
+    ScratchFolder scratch;
+    quenmara::test::writeAudio (scratch / "dry.wav", quenmara::test::bursts (2, 2.0));
+    (scratch / "out").createDirectory();
+    (scratch / "out/dry_quenmara.wav").replaceWithText ("an earlier render");
+    const auto before = quenmara::test::snapshotOf (scratch / "out");
+
+    quenmara::test::ToolRun run;
+    {
+        // A quarter of what the float output needs.
+        const quenmara::test::ScopedFileSizeLimit diskFull (200 * 1024);
+        ASSERT_TRUE (diskFull.isActive());
+        run = runTool ({ scratch.argument ("dry.wav"), "--out", scratch.argument ("out"), "--force", "--quiet" });
+    }
+
+    EXPECT_EQ (run.status, quenmara::render::exitFailed);
+    EXPECT_NE (run.err.find ("cannot write " + scratch.argument ("out/dry_quenmara.wav")), std::string::npos) << run.err;
+    EXPECT_EQ (quenmara::test::differences (before, quenmara::test::snapshotOf (scratch / "out")), "");
 }
 } // namespace
