@@ -2,6 +2,10 @@
 
 #include <ebur128.h>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdint>
 
@@ -35,45 +39,54 @@ namespace
         juce::int64 beyond = 0, notFinite = 0;
     };
 
-    // Branch-free, so that the compiler keeps four lanes busy: the largest finite
-    // magnitude, the magnitudes past full scale and those that are not finite (an
-    // infinity is larger than the largest float, and a NaN compares false either way).
+    void scanOne (float sample, BlockScan& result) noexcept
+    {
+        const auto magnitude = std::abs (sample);
+        if (! (magnitude <= std::numeric_limits<float>::max())) // an infinity, or a NaN
+            ++result.notFinite;
+        else
+        {
+            result.peak = std::max (result.peak, magnitude);
+            result.beyond += magnitude > 1.0f ? 1 : 0;
+        }
+    }
+
+    // The largest finite magnitude, the magnitudes past full scale and those that are
+    // not finite, four samples at a time: the compiler keeps a loop like scanOne's to
+    // one sample at a time, for the NaNs' sake.
     BlockScan scan (const float* samples, size_t count) noexcept
     {
-        constexpr size_t lanes = 8;
-        float peaks[lanes] {};
-        std::int32_t beyond[lanes] {}, finite[lanes] {};
         BlockScan result;
         size_t i = 0;
-        // A block holds far fewer than 2^31 samples, so each lane counts in 32 bits.
-        for (; i + lanes <= count; i += lanes)
+       #if defined(__SSE2__)
+        const auto absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const auto largest = _mm_set1_ps (std::numeric_limits<float>::max());
+        const auto fullScale = _mm_set1_ps (1.0f);
+        auto peaks = _mm_setzero_ps();
+        // Each comparison gives -1 where it holds; the sums stay far from overflow for a block.
+        auto beyond = _mm_setzero_si128(), finite = _mm_setzero_si128();
+        for (; i + 4 <= count; i += 4)
         {
-            for (size_t k = 0; k < lanes; ++k)
-            {
-                const auto magnitude = std::abs (samples[i + k]);
-                const bool isFinite = magnitude <= std::numeric_limits<float>::max();
-                peaks[k] = isFinite && magnitude > peaks[k] ? magnitude : peaks[k];
-                beyond[k] += isFinite && magnitude > 1.0f ? 1 : 0;
-                finite[k] += isFinite ? 1 : 0;
-            }
+            const auto magnitude = _mm_and_ps (_mm_loadu_ps (samples + i), absMask);
+            const auto isFinite = _mm_cmple_ps (magnitude, largest); // false for NaN and infinity
+            peaks = _mm_max_ps (peaks, _mm_and_ps (magnitude, isFinite));
+            beyond = _mm_sub_epi32 (beyond, _mm_castps_si128 (_mm_and_ps (_mm_cmpgt_ps (magnitude, fullScale), isFinite)));
+            finite = _mm_sub_epi32 (finite, _mm_castps_si128 (isFinite));
         }
-        for (size_t k = 0; k < lanes; ++k)
+        alignas (16) float peakLanes[4];
+        alignas (16) std::int32_t beyondLanes[4], finiteLanes[4];
+        _mm_store_ps (peakLanes, peaks);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (beyondLanes), beyond);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (finiteLanes), finite);
+        for (int k = 0; k < 4; ++k)
         {
-            result.peak = std::max (result.peak, peaks[k]);
-            result.beyond += beyond[k];
-            result.notFinite += static_cast<juce::int64> (i / lanes) - finite[k];
+            result.peak = std::max (result.peak, peakLanes[k]);
+            result.beyond += beyondLanes[k];
+            result.notFinite += static_cast<juce::int64> (i / 4) - finiteLanes[k];
         }
+       #endif
         for (; i < count; ++i)
-        {
-            const auto magnitude = std::abs (samples[i]);
-            if (! (magnitude <= std::numeric_limits<float>::max()))
-                ++result.notFinite;
-            else
-            {
-                result.peak = std::max (result.peak, magnitude);
-                result.beyond += magnitude > 1.0f ? 1 : 0;
-            }
-        }
+            scanOne (samples[i], result);
         return result;
     }
 } // namespace

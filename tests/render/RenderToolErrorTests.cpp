@@ -180,4 +180,22 @@ TEST (RenderToolErrors, ADiskThatFillsUpLeavesTheOutputsAsTheyWere)
     EXPECT_NE (run.err.find ("cannot write " + scratch.argument ("out/dry_quenmara.wav")), std::string::npos) << run.err;
     EXPECT_EQ (quenmara::test::differences (before, quenmara::test::snapshotOf (scratch / "out")), "");
 }
+// A float file may hold infinities or NaNs, which would run round the feedback loop for
+// good: such a file is refused, not rendered into noise.
+TEST (RenderToolErrors, AnInputThatIsNotNumbersIsRefusedAndNothingWritten)
+{
+    for (const auto broken : { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+    {
+        SCOPED_TRACE (broken);
+        ScratchFolder scratch;
+        auto input = quenmara::test::bursts (2, 0.2);
+        input.samples[1001] = broken;
+        quenmara::test::writeAudio (scratch / "broken.wav", input);
+
+        const auto run = runTool ({ scratch.argument ("broken.wav"), "--out", scratch.argument ("out"), "--quiet" });
+        EXPECT_EQ (run.status, quenmara::render::exitFailed);
+        EXPECT_NE (run.err.find ("gave samples that are not numbers"), std::string::npos) << run.err;
+        EXPECT_EQ (quenmara::test::filesIn (scratch / "out").joinIntoString (" "), "");
+    }
+}
 } // namespace
