@@ -1,9 +1,10 @@
 // quenmara-render's speed as a user meets it: 24-bit stereo WAV files at 48 kHz read,
 // rendered and written, through the tool's own entry point. Prints seconds of audio
-// rendered per second of wall time in all, and per job, for one job and for two files at
-// once; Digital and BBD (with its hiss and wobble), and with the sheet's loudness
-// measurement on top.
+// rendered per second of wall time in all and per job, and per second of processor time,
+// for one job and for two files at once; Digital and BBD (with its hiss and wobble), and
+// with the sheet's loudness measurement on top.
 #include <fstream>
+#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 #include <juce_core/juce_core.h>
@@ -56,6 +57,14 @@ Inputs& inputs()
 
 enum Character { digital, bbd };
 
+double processCpuSeconds()
+{
+    rusage usage {};
+    ::getrusage (RUSAGE_SELF, &usage);
+    auto seconds = [] (const timeval& t) { return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_usec) / 1.0e6; };
+    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+}
+
 void render (benchmark::State& state)
 {
     const auto character = static_cast<Character> (state.range (0));
@@ -74,13 +83,18 @@ void render (benchmark::State& state)
 
     std::ofstream discard;
     const std::atomic<bool> never { false };
+    const auto cpuBefore = processCpuSeconds();
     for (auto _ : state)
         if (quenmara::render::runRenderTool (arguments, { discard, discard, false }, never) != 0)
             state.SkipWithError ("quenmara-render failed");
+    const auto cpuSeconds = processCpuSeconds() - cpuBefore;
 
     const auto audioSeconds = static_cast<double> (state.iterations()) * secondsPerFile * jobs;
     state.counters["x_realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
     state.counters["x_realtime_per_job"] = benchmark::Counter (audioSeconds / jobs, benchmark::Counter::kIsRate);
+    // Per second of processor time, all threads and the system's work for them included:
+    // the cost per core, which other programs on a shared machine do not change much.
+    state.counters["x_realtime_per_cpu_s"] = audioSeconds / cpuSeconds;
     state.SetLabel (juce::String (character == bbd ? "BBD" : "Digital").toStdString() + (sheet ? ", with sheet" : ""));
 }
 } // namespace

@@ -7,36 +7,47 @@ namespace quenmara::render
 {
 namespace
 {
-    // The engine works on separate channels, files hold them interleaved.
+    // The engine works on separate channels, files hold them interleaved. A mono block
+    // is both at once, so it is worked on where it was read.
     struct Channels
     {
-        explicit Channels (int numChannels) : count (numChannels), interleaved (static_cast<size_t> (renderBlockFrames * numChannels)),
-                                        left (renderBlockFrames), right (renderBlockFrames) {}
+        explicit Channels (int numChannels)
+            : count (numChannels), interleaved (static_cast<size_t> (renderBlockFrames * numChannels)),
+              left (numChannels == 2 ? renderBlockFrames : 0), right (numChannels == 2 ? renderBlockFrames : 0),
+              leftChannel (numChannels == 2 ? left.data() : interleaved.data()),
+              rightChannel (numChannels == 2 ? right.data() : nullptr)
+        {
+        }
 
         void split (int frames) noexcept
         {
+            if (count != 2)
+                return;
+            const auto* in = interleaved.data();
             for (int i = 0; i < frames; ++i)
             {
-                left[static_cast<size_t> (i)] = interleaved[static_cast<size_t> (i * count)];
-                if (count == 2)
-                    right[static_cast<size_t> (i)] = interleaved[static_cast<size_t> (i * 2 + 1)];
+                leftChannel[i] = in[2 * i];
+                rightChannel[i] = in[2 * i + 1];
             }
         }
 
         void join (int frames) noexcept
         {
+            if (count != 2)
+                return;
+            auto* out = interleaved.data();
             for (int i = 0; i < frames; ++i)
             {
-                interleaved[static_cast<size_t> (i * count)] = left[static_cast<size_t> (i)];
-                if (count == 2)
-                    interleaved[static_cast<size_t> (i * 2 + 1)] = right[static_cast<size_t> (i)];
+                out[2 * i] = leftChannel[i];
+                out[2 * i + 1] = rightChannel[i];
             }
         }
 
         void silence (int from, int to) noexcept
         {
-            std::fill (left.begin() + from, left.begin() + to, 0.0f);
-            std::fill (right.begin() + from, right.begin() + to, 0.0f);
+            std::fill (leftChannel + from, leftChannel + to, 0.0f);
+            if (rightChannel != nullptr)
+                std::fill (rightChannel + from, rightChannel + to, 0.0f);
         }
 
         // Counts the frames from `from` to `to` that are quiet in every channel on from
@@ -45,8 +56,7 @@ namespace
         {
             for (int i = from; i < to; ++i)
             {
-                const bool quiet = std::abs (left[static_cast<size_t> (i)]) < quietLevel
-                                   && (count == 1 || std::abs (right[static_cast<size_t> (i)]) < quietLevel);
+                const bool quiet = std::abs (leftChannel[i]) < quietLevel && (rightChannel == nullptr || std::abs (rightChannel[i]) < quietLevel);
                 run = quiet ? run + 1 : 0;
                 if (run >= needed)
                     return i + 1;
@@ -56,6 +66,8 @@ namespace
 
         int count;
         std::vector<float> interleaved, left, right;
+        float* leftChannel;
+        float* rightChannel; // null for mono
     };
 
     class Render
@@ -142,7 +154,7 @@ namespace
         void process (int frames) noexcept
         {
             // A mono file takes the plug-in's mono path: both lines fed from the one channel.
-            engine->process (channels.left.data(), channels.count == 2 ? channels.right.data() : nullptr, frames, settings);
+            engine->process (channels.leftChannel, channels.rightChannel, frames, settings);
         }
 
         bool emit (AudioWriter& writer, int frames, RenderOutcome& outcome)
