@@ -9,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <sndfile.h>
 
+#include "BlockFeeder.h"
 #include "HostedParameters.h"
 #include "render/RenderBlock.h"
 
@@ -176,24 +177,7 @@ Samples renderWithPlugin (const Case& c, const Samples& dry, juce::int64 frames)
     instance->releaseResources();
     instance->prepareToPlay (sampleRate, blockSize);
 
-    Samples wet { c.channels, std::vector<float> (static_cast<size_t> (frames * c.channels), 0.0f) };
-    juce::AudioBuffer<float> block (c.channels, blockSize);
-    juce::MidiBuffer midi;
-    for (juce::int64 start = 0; start < frames; start += blockSize)
-    {
-        const auto size = static_cast<int> (std::min<juce::int64> (blockSize, frames - start));
-        block.setSize (c.channels, size, false, false, true);
-        for (int ch = 0; ch < c.channels; ++ch)
-            for (int i = 0; i < size; ++i)
-            {
-                const auto frame = start + i;
-                block.setSample (ch, i, frame < dry.frames() ? dry.interleaved[static_cast<size_t> (frame * c.channels + ch)] : 0.0f);
-            }
-        instance->processBlock (block, midi);
-        for (int ch = 0; ch < c.channels; ++ch)
-            for (int i = 0; i < size; ++i)
-                wet.interleaved[static_cast<size_t> ((start + i) * c.channels + ch)] = block.getSample (ch, i);
-    }
+    Samples wet { c.channels, quenmara::test::processInBlocks (*instance, dry.interleaved, c.channels, frames, blockSize) };
     instance->releaseResources();
     return wet;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BlockFeeder.h"
 #include "RenderTestSupport.h"
 #include "plugin/QuenmaraAudioProcessor.h"
 #include "render/ParameterStore.h"
@@ -46,22 +47,7 @@ quenmara::test::Audio renderWithProcessor (const Case& c, const quenmara::test::
     constexpr auto blockSize = quenmara::render::renderBlockFrames;
     processor.prepareToPlay (dry.sampleRate, blockSize);
 
-    quenmara::test::Audio wet { c.channels, dry.sampleRate, {} };
-    juce::AudioBuffer<float> block (c.channels, blockSize);
-    juce::MidiBuffer midi;
-    for (juce::int64 start = 0; start < frames; start += blockSize)
-    {
-        const auto size = static_cast<int> (std::min<juce::int64> (blockSize, frames - start));
-        block.setSize (c.channels, size, false, false, true);
-        for (int ch = 0; ch < c.channels; ++ch)
-            for (int i = 0; i < size; ++i)
-                block.setSample (ch, i, start + i < dry.frames() ? dry.at (start + i, ch) : 0.0f);
-        processor.processBlock (block, midi);
-        for (int i = 0; i < size; ++i)
-            for (int ch = 0; ch < c.channels; ++ch)
-                wet.samples.push_back (block.getSample (ch, i));
-    }
-    return wet;
+    return { c.channels, dry.sampleRate, quenmara::test::processInBlocks (processor, dry.samples, c.channels, frames, blockSize) };
 }
 
 TEST (RenderEquivalence, TheToolRendersWhatTheProcessorRenders)
