@@ -54,7 +54,7 @@ build-hosting: build
 
 # Only what the C++ tests need: quicker while working on one subsystem.
 build-tests: configure
-	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraTests QuenmaraThreadTests $(if $(wildcard tests/style/*.cpp tests/editor/*.cpp),QuenmaraGuiTests)
+	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraTests QuenmaraThreadTests QuenmaraRenderTests $(if $(wildcard tests/style/*.cpp tests/editor/*.cpp),QuenmaraGuiTests)
 
 run: deps configure
 	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target Quenmara_Standalone
@@ -87,16 +87,19 @@ tsan: deps
 # The engine and editor figures, then ours against Debian's delays through JUCE's
 # hosting. The editor benchmarks open a window: without a display they get a virtual one.
 bench: deps configure
-	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraBench QuenmaraHostedBench
+	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraBench QuenmaraHostedBench QuenmaraRenderBench
 	$(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1200x24") $(BUILD_DIR)/QuenmaraBench --benchmark_counters_tabular=true
 	$(BUILD_DIR)/QuenmaraHostedBench --benchmark_counters_tabular=true
+	$(BUILD_DIR)/QuenmaraRenderBench --benchmark_counters_tabular=true
 
 install: build
 	mkdir -p $(HOME)/.vst3 $(HOME)/.lv2
 	rm -rf $(HOME)/.vst3/Quenmara.vst3 $(HOME)/.lv2/Quenmara.lv2
 	cp -R $(VST3_BUNDLE) $(HOME)/.vst3/
 	cp -R $(LV2_BUNDLE) $(HOME)/.lv2/
-	@echo "Installed Quenmara.vst3 to $(HOME)/.vst3 and Quenmara.lv2 to $(HOME)/.lv2"
+	mkdir -p $(HOME)/.local/bin
+	install -m 755 $(BUILD_DIR)/quenmara-render $(HOME)/.local/bin/quenmara-render
+	@echo "Installed Quenmara.vst3 to $(HOME)/.vst3, Quenmara.lv2 to $(HOME)/.lv2 and quenmara-render to $(HOME)/.local/bin"
 
 # Redraws resources/QuenmaraSkin.png from tools/skin/.
 skin: configure

@@ -13,6 +13,8 @@ packages=(
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
     # The engine's portable vectors (header-only: nothing of it ships with the plug-in).
     libxsimd-dev
+    # quenmara-render: audio files in and out, loudness, command-line parsing.
+    libsndfile1-dev libebur128-dev libcli11-dev
     # Tests and benchmarks.
     libgtest-dev libgmock-dev libbenchmark-dev
     # The fuzzers (make fuzz): clang with its sanitizer and libFuzzer runtimes.

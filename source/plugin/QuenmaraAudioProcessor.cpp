@@ -20,30 +20,7 @@ QuenmaraAudioProcessor::QuenmaraAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "PARAMETERS", createParameterLayout()),
-      raw {
-          .delayEnabled = rawParameter (apvts, quenmara::ParamIds::delayEnabled),
-          .invoke = rawParameter (apvts, quenmara::ParamIds::invoke),
-          .fate = rawParameter (apvts, quenmara::ParamIds::fate),
-          .chaos = rawParameter (apvts, quenmara::ParamIds::chaos),
-          .mix = rawParameter (apvts, quenmara::ParamIds::mix),
-          .mode = rawParameter (apvts, quenmara::ParamIds::mode),
-          .sync = rawParameter (apvts, quenmara::ParamIds::sync),
-          .link = rawParameter (apvts, quenmara::ParamIds::link),
-          .divisionL = rawParameter (apvts, quenmara::ParamIds::divisionL),
-          .divisionR = rawParameter (apvts, quenmara::ParamIds::divisionR),
-          .timeL = rawParameter (apvts, quenmara::ParamIds::timeL),
-          .timeR = rawParameter (apvts, quenmara::ParamIds::timeR),
-          .feedback = rawParameter (apvts, quenmara::ParamIds::feedback),
-          .width = rawParameter (apvts, quenmara::ParamIds::width),
-          .highPass = rawParameter (apvts, quenmara::ParamIds::highPass),
-          .lowPass = rawParameter (apvts, quenmara::ParamIds::lowPass),
-          .pingPong = rawParameter (apvts, quenmara::ParamIds::pingPong),
-          .bbdAge = rawParameter (apvts, quenmara::ParamIds::bbdAge),
-          .bbdDrive = rawParameter (apvts, quenmara::ParamIds::bbdDrive),
-          .bbdNoise = rawParameter (apvts, quenmara::ParamIds::bbdNoise),
-          .bbdMod = rawParameter (apvts, quenmara::ParamIds::bbdMod),
-          .bbdTone = rawParameter (apvts, quenmara::ParamIds::bbdTone),
-      },
+      raw (quenmara::perParameter<RawParameter> ([this] (const char* id) { return rawParameter (apvts, id); })),
       stateTree (apvts),
       presets (apvts, stateTree, applyingFate)
 {
@@ -108,41 +85,19 @@ double QuenmaraAudioProcessor::hostTempoOr120() const
     return 120.0;
 }
 
+quenmara::ParameterValues QuenmaraAudioProcessor::loadParameterValues() const noexcept
+{
+    return quenmara::transformEach<float> (raw, [] (const RawParameter& p) { return p.load(); });
+}
+
 quenmara::dsp::DelaySettings QuenmaraAudioProcessor::readLevelSettings() const noexcept
 {
-    return {
-        .enabled = raw.delayEnabled.isOn(),
-        .mix = raw.mix.load(),
-        .feedback = raw.feedback.load(),
-        .width = raw.width.load(),
-        .highPassHz = raw.highPass.load(),
-        .lowPassHz = raw.lowPass.load(),
-        .pingPong = raw.pingPong.isOn(),
-        .bbd = raw.mode.isOn(),
-        .bbdParameters = { raw.bbdAge.load(), raw.bbdDrive.load(), raw.bbdNoise.load(), raw.bbdMod.load(), raw.bbdTone.load() },
-    };
+    return quenmara::levelSettings (loadParameterValues());
 }
 
 quenmara::dsp::DelaySettings QuenmaraAudioProcessor::readDelaySettings() const noexcept
 {
-    auto settings = readLevelSettings();
-
-    if (raw.sync.isOn())
-    {
-        const auto bpm = hostTempoOr120();
-        settings.delayL = engine.divisionDelaySamples (static_cast<int> (raw.divisionL.load()), bpm);
-        settings.delayR = engine.divisionDelaySamples (static_cast<int> (raw.divisionR.load()), bpm);
-    }
-    else
-    {
-        settings.delayL = engine.freeDelaySamples (raw.timeL.load());
-        settings.delayR = engine.freeDelaySamples (raw.timeR.load());
-    }
-
-    if (raw.link.isOn())
-        settings.delayR = settings.delayL;
-
-    return settings;
+    return quenmara::delaySettings (loadParameterValues(), engine, hostTempoOr120());
 }
 
 void QuenmaraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -297,32 +252,10 @@ void QuenmaraAudioProcessor::writeFateRoll (int seed, quenmara::RestoreFence::Ti
     using namespace quenmara;
     const ScopedFlag applying (applyingFate);
 
-    const auto roll = fate::rollFate ({ juce::jlimit (0, maxFate, seed),
-                                        raw.chaos.load(),
-                                        raw.sync.isOn(),
-                                        raw.link.isOn(),
-                                        raw.mode.isOn() });
+    const auto roll = fate::rollFate (fateInputs (loadParameterValues(), seed));
 
     // Order matters to hosts recording automation: fate first, then what it rolled.
-    const std::pair<const char*, float> writes[] {
-        { ParamIds::fate, static_cast<float> (roll.fate) },
-        { ParamIds::divisionL, static_cast<float> (roll.divisionL) },
-        { ParamIds::divisionR, static_cast<float> (roll.divisionR) },
-        { ParamIds::timeL, roll.timeL },
-        { ParamIds::timeR, roll.timeR },
-        { ParamIds::feedback, roll.feedback },
-        { ParamIds::width, roll.width },
-        { ParamIds::highPass, roll.highPass },
-        { ParamIds::lowPass, roll.lowPass },
-        { ParamIds::pingPong, roll.pingPong ? 1.0f : 0.0f },
-        { ParamIds::bbdAge, roll.bbdAge },
-        { ParamIds::bbdDrive, roll.bbdDrive },
-        { ParamIds::bbdNoise, roll.bbdNoise },
-        { ParamIds::bbdMod, roll.bbdMod },
-        { ParamIds::bbdTone, roll.bbdTone },
-    };
-
-    for (const auto& write : writes)
+    for (const auto& write : rolledParameters (roll))
         if (! restoreFence.writeUnlessRestored (ticket, [&] { setParameterAsGesture (write.first, write.second); }))
             return; // a restore has begun: its values stand
 }

@@ -8,6 +8,7 @@
 #include "Parameters.h"
 #include "RestoreFence.h"
 #include "ScopedFlag.h"
+#include "ParameterValues.h"
 #include "dsp/StereoDelayEngine.h"
 #include "deck/SortilDeck.h"
 #include "persistence/SharedStateTree.h"
@@ -143,16 +144,12 @@ private:
             const auto v = value->load (std::memory_order_relaxed);
             return std::isfinite (v) ? v : fallback;
         }
-        bool isOn() const noexcept { return load() > 0.5f; }
+        bool isOn() const noexcept { return quenmara::isOn (load()); }
     };
 
-    struct RawParameters
-    {
-        RawParameter delayEnabled, invoke, fate, chaos, mix, mode, sync, link, divisionL, divisionR, timeL, timeR,
-            feedback, width, highPass, lowPass, pingPong, bbdAge, bbdDrive, bbdNoise, bbdMod, bbdTone;
-    };
     static RawParameter rawParameter (juce::AudioProcessorValueTreeState&, const char* id);
-    const RawParameters raw;
+    const quenmara::PerParameter<RawParameter> raw;
+    quenmara::ParameterValues loadParameterValues() const noexcept;
 
     quenmara::RestoreFence restoreFence;
     quenmara::SharedStateTree stateTree;
