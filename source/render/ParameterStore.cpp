@@ -53,7 +53,7 @@ struct ParameterStore::Tree
     SharedStateTree stateTree { apvts };
     // The plug-in's guard against a FATE re-roll while a preset loads; nothing listens
     // for FATE here, but the preset reader raises it all the same.
-    std::atomic<bool> applyingFate { false };
+    OwnWritesFlag applyingFate;
     UserPresets presets { apvts, stateTree, applyingFate };
 
     juce::RangedAudioParameter& parameter (const char* id) const
