@@ -158,6 +158,8 @@ TEST (DeckFiles, AnImportTheDiskCannotTakeStaysInThisInstanceAndLeavesEveryFileW
         writeFile (backupFolder().getChildFile ("QuenmaraIdeas-20250101-000000.json"), "an earlier backup");
         const auto file = scene.home.getHome().getChildFile ("import.json");
         writeFile (file, deckJson (lettered ("xyz")));
+        // The first turn at the editable deck leaves its lock file for good, full disk or not.
+        ASSERT_TRUE (SortilDeck::FileTurn (editableDeck()).isHeld());
         const auto before = snapshotOf (scene.home.getHome());
 
         juce::String error;
