@@ -39,13 +39,15 @@ namespace
 
 void keepParameterValuesFinite (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
+    // JUCE ties every child that carries a parameter's id to that parameter, whatever its
+    // tag, and reads the value as a float: 1e39 is a finite double but no finite float.
     for (auto child : tree)
     {
-        if (! child.hasType (parameterType) || ! child.hasProperty (parameterValueKey))
+        if (! child.hasProperty (parameterValueKey))
             continue;
 
         auto* parameter = parameters.getParameter (child.getProperty (parameterIdKey).toString());
-        if (parameter == nullptr || std::isfinite (static_cast<double> (child.getProperty (parameterValueKey))))
+        if (parameter == nullptr || std::isfinite (static_cast<float> (child.getProperty (parameterValueKey))))
             continue;
 
         const auto current = parameter->convertFrom0to1 (parameter->getValue());

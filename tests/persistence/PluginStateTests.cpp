@@ -356,23 +356,27 @@ TEST (PluginState, ValuesThatAreNotNumbersNeverReachTheEngineTheRollOrTheSavedSt
 }
 
 // Whatever spells a value that is no finite number keeps the value the parameter had, as
-// "nan" does: "inf" is no way of saying the range's end, nor "-inf" its start.
+// "nan" does: "inf" is no way of saying the range's end, nor "-inf" its start. 1e39 is a
+// finite double but no finite float, which is what a parameter holds. JUCE ties any child
+// that carries a parameter's id to that parameter, whatever the child's tag.
 TEST (PluginState, ValuesThatAreNotFiniteKeepWhatTheParameterHad)
 {
     TemporaryHome home;
     QuenmaraAudioProcessor processor;
 
-    for (const auto* text : { "nan", "inf", "+inf", "-inf", "Infinity", "1e999", "-1e999" })
-    {
-        for (const auto& [id, value] : { std::pair<const char*, float> { "mix", 0.3f }, { "feedback", 0.6f }, { "timeL", 0.4f } })
+    for (const auto* tag : { "PARAM", "ANY" })
+        for (const auto* text : { "nan", "inf", "+inf", "-inf", "Infinity", "1e999", "-1e999", "1e39", "-1e39" })
         {
-            SCOPED_TRACE (juce::String (id) + " = " + text);
-            setNormalised (processor, id, value);
-            const auto before = normalised (processor, id);
-            restore (processor, blobWithText (juce::String (R"(<PARAMETERS><PARAM id=")") + id + R"(" value=")" + text + R"("/></PARAMETERS>)"));
-            EXPECT_EQ (normalised (processor, id), before);
+            for (const auto& [id, value] : { std::pair<const char*, float> { "mix", 0.3f }, { "feedback", 0.6f }, { "timeL", 0.4f } })
+            {
+                SCOPED_TRACE (juce::String (tag) + " " + id + " = " + text);
+                setNormalised (processor, id, value);
+                const auto before = normalised (processor, id);
+                restore (processor, blobWithText (juce::String (R"(<PARAMETERS><)") + tag + R"( id=")" + id + R"(" value=")" + text
+                                                  + R"("/></PARAMETERS>)"));
+                EXPECT_EQ (normalised (processor, id), before);
+            }
         }
-    }
 }
 
 // Hosts automate with whatever numbers they have; the engine and the roll read a value
