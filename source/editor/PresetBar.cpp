@@ -3,15 +3,13 @@
 #include "DesktopServices.h"
 #include "EditorDialogs.h"
 #include "EditorMessages.h"
+#include "PresetItemIds.h"
 #include "persistence/DataFolder.h"
 
 namespace
 {
 using quenmara::editor::showDeckError;
-
-constexpr int initPresetId = 1;
-constexpr int firstPresetId = 2;
-constexpr int showPresetsFolderId = 9000;
+namespace items = quenmara::presetitems;
 } // namespace
 
 PresetBar::PresetBar (QuenmaraAudioProcessor& processor, juce::Component& editorToUse)
@@ -62,6 +60,8 @@ void PresetBar::refresh()
     // Rebuilding the list under an open menu would pull it from under the user.
     if (audioProcessor.getCurrentPresetName() != shownPresetName && ! presetBox.isPopupActive())
         refreshPresetList();
+
+    updateModifiedMark();
 }
 
 juce::File PresetBar::listedPreset (const juce::String& name) const
@@ -75,31 +75,32 @@ juce::File PresetBar::listedPreset (const juce::String& name) const
 //==============================================================================
 void PresetBar::refreshPresetList()
 {
+    const auto previousName = shownPresetName;
     presetFiles = audioProcessor.getUserPresets();
     shownPresetName = audioProcessor.getCurrentPresetName();
 
     presetBox.clear (juce::dontSendNotification);
-    presetBox.addItem ("INIT  (default settings)", initPresetId);
+    presetBox.addItem ("INIT  (default settings)", items::initId);
     if (! presetFiles.isEmpty())
         presetBox.addSectionHeading ("User presets");
     for (int i = 0; i < presetFiles.size(); ++i)
         if (const auto name = presetFiles.getReference (i).getFileNameWithoutExtension(); name.isNotEmpty())
-            presetBox.addItem (name, firstPresetId + i);
+            presetBox.addItem (name, items::idOfPreset (i));
     presetBox.addSeparator();
-    presetBox.addItem ("Show presets folder...", showPresetsFolderId);
+    presetBox.addItem ("Show presets folder...", items::showFolderId);
 
     juce::File current;
     if (shownPresetName.isNotEmpty())
     {
         current = listedPreset (shownPresetName);
         if (current != juce::File())
-            presetBox.setSelectedId (firstPresetId + presetFiles.indexOf (current), juce::dontSendNotification);
+            presetBox.setSelectedId (items::idOfPreset (presetFiles.indexOf (current)), juce::dontSendNotification);
         else
             presetBox.setText (shownPresetName, juce::dontSendNotification); // renamed or deleted outside the plug-in
     }
     else
     {
-        presetBox.setSelectedId (initPresetId, juce::dontSendNotification);
+        presetBox.setSelectedId (items::initId, juce::dontSendNotification);
     }
 
     // A combo box only reports a choice that differs from its selection, yet choosing
@@ -115,22 +116,40 @@ void PresetBar::refreshPresetList()
                 };
 
     deletePresetButton.setEnabled (current.existsAsFile());
+
+    readComparedSettings (previousName, current);
+    updateModifiedMark();
+}
+
+void PresetBar::readComparedSettings (const juce::String& previousName, const juce::File& current)
+{
+    if (shownPresetName.isEmpty())
+        comparedSettings = quenmara::defaultPresetSettings (audioProcessor.apvts);
+    else if (auto read = audioProcessor.readUserPresetSettings (current))
+        comparedSettings = std::move (read);
+    else if (shownPresetName != previousName)
+        comparedSettings.reset(); // a preset never read here, whose file has gone: nothing to tell
+}
+
+void PresetBar::updateModifiedMark()
+{
+    presetBox.setModifiedMark (comparedSettings && quenmara::settingsDiffer (audioProcessor.apvts, *comparedSettings));
 }
 
 void PresetBar::presetChosen (int itemId)
 {
-    if (itemId == showPresetsFolderId)
+    if (itemId == items::showFolderId)
     {
         const auto folder = audioProcessor.getUserPresetDirectory();
         folder.createDirectory();
         quenmara::editor::revealToUser (folder);
     }
-    else if (itemId == initPresetId)
+    else if (itemId == items::initId)
     {
         // Every parameter to its default as host gestures; FATE is not rolled.
         audioProcessor.resetToDefaults();
     }
-    else if (const auto index = itemId - firstPresetId; juce::isPositiveAndBelow (index, presetFiles.size()))
+    else if (const auto index = items::presetIndexOf (itemId); juce::isPositiveAndBelow (index, presetFiles.size()))
     {
         juce::String error;
         if (! audioProcessor.loadUserPreset (presetFiles[index], error))
@@ -161,9 +180,13 @@ void PresetBar::savePreset (bool saveAs)
 {
     const auto current = audioProcessor.getCurrentPresetName();
 
-    if (! saveAs && current.isNotEmpty() && listedPreset (current).existsAsFile())
+    if (const auto file = listedPreset (current); ! saveAs && current.isNotEmpty() && file.existsAsFile())
     {
-        saveAndShow (current);
+        // Into the very file the preset came from, whatever its name would become typed.
+        juce::String error;
+        if (! audioProcessor.overwriteUserPreset (file, error))
+            showDeckError (editor, error);
+        refreshPresetList();
         return;
     }
 

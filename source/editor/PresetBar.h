@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "EditorPart.h"
 #include "PresetComboBox.h"
 #include "plugin/QuenmaraAudioProcessor.h"
@@ -29,6 +31,10 @@ private:
     void deleteCurrentPreset();
     // The listed file of the preset called `name`, or none.
     juce::File listedPreset (const juce::String& name) const;
+    // What the settings in force are compared with: the preset in use as its file holds
+    // it, the defaults when none is, and the last one read while its file cannot be.
+    void readComparedSettings (const juce::String& previousName, const juce::File& current);
+    void updateModifiedMark();
 
     QuenmaraAudioProcessor& audioProcessor;
     juce::Component& editor;
@@ -40,6 +46,7 @@ private:
     // The preset files and the current preset's name as the selector was last filled.
     juce::Array<juce::File> presetFiles;
     juce::String shownPresetName;
+    std::optional<quenmara::PresetSettings> comparedSettings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
 };

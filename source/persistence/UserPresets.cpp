@@ -41,6 +41,24 @@ juce::File presetFileIn (const juce::File& folder, const juce::String& presetNam
 {
     return childFileNamed (folder, presetName + UserPresets::getFileExtension());
 }
+
+// Only a preset file sitting directly in the preset folder may be written over or go to
+// the trash: the file comes from the editor's list, and nothing handed in here should
+// reach any other file, a folder, or a file behind a linked subfolder.
+bool isPresetOfTheFolder (const juce::File& file)
+{
+    return file.getParentDirectory() == UserPresets::getDirectory() && file.hasFileExtension (UserPresets::getFileExtension())
+           && ! file.isDirectory();
+}
+
+// The file's preset element, or none when the file is not a preset.
+std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file)
+{
+    auto root = parseXmlText (file.loadFileAsString());
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase (presetTag))
+        return nullptr;
+    return root;
+}
 } // namespace
 
 UserPresets::UserPresets (juce::AudioProcessorValueTreeState& parameters, SharedStateTree& state,
@@ -106,6 +124,23 @@ bool UserPresets::save (const juce::String& name, juce::String& error)
         return false;
     }
 
+    return write (presetFileIn (folder, presetName), error);
+}
+
+bool UserPresets::overwrite (const juce::File& file, juce::String& error)
+{
+    if (! isPresetOfTheFolder (file))
+    {
+        error = "Could not write the preset:\n" + file.getFullPathName();
+        return false;
+    }
+    return write (file, error);
+}
+
+bool UserPresets::write (const juce::File& file, juce::String& error)
+{
+    const auto presetName = file.getFileNameWithoutExtension();
+
     juce::XmlElement root (presetTag);
     root.setAttribute ("formatVersion", 1);
     root.setAttribute ("pluginVersion", JucePlugin_VersionString);
@@ -123,7 +158,6 @@ bool UserPresets::save (const juce::String& name, juce::String& error)
 
     // Replacing an existing preset never leaves half a file behind, and the temporary
     // file stays in the preset folder, whatever the host's working folder is.
-    const auto file = presetFileIn (folder, presetName);
     const auto written = replaceFileAtomically (file, [&] (juce::OutputStream& out)
     {
         root.writeTo (out, {});
@@ -143,8 +177,8 @@ bool UserPresets::save (const juce::String& name, juce::String& error)
 
 bool UserPresets::load (const juce::File& file, juce::String& error)
 {
-    const auto root = parseXmlText (file.loadFileAsString());
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase (presetTag))
+    const auto root = readPreset (file);
+    if (root == nullptr)
     {
         error = "This is not a Quenmara preset:\n" + file.getFileName();
         return false;
@@ -162,35 +196,31 @@ bool UserPresets::load (const juce::File& file, juce::String& error)
         if (parameter == nullptr)
             continue;
 
-        const auto current = static_cast<double> (parameter->getValue());
-        auto value = entry->getDoubleAttribute ("value", current);
-        if (std::isnan (value)) // "nan" parses, but has no place in the range to clamp to
-            value = current;
-
         parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, static_cast<float> (value)));
+        parameter->setValueNotifyingHost (presetEntryValue (*entry).value_or (parameter->getValue()));
         parameter->endChangeGesture();
     }
 
-    stateTree.setProperty (StateKeys::presetName, root->hasAttribute ("name") ? root->getStringAttribute ("name")
-                                                                              : file.getFileNameWithoutExtension());
+    // The file's own name, not the one written inside it: a copy of "Tape" saved as
+    // "Tape copy" is "Tape copy", and SAVE, DELETE and the arrows follow that file.
+    stateTree.setProperty (StateKeys::presetName, file.getFileNameWithoutExtension());
     error.clear();
     return true;
 }
 
+std::optional<PresetSettings> UserPresets::readSettings (const juce::File& file) const
+{
+    if (const auto root = readPreset (file))
+        return presetSettingsOf (*root, apvts);
+    return std::nullopt;
+}
+
 bool UserPresets::remove (const juce::File& file, juce::String& error)
 {
-    // Only a preset file sitting directly in the preset folder may go: the file comes
-    // from the editor's list, and nothing handed in here should reach any other file,
-    // a folder, or a file behind a linked subfolder.
-    const bool isDeletablePreset = file.getParentDirectory() == getDirectory()
-                                   && file.hasFileExtension (getFileExtension())
-                                   && ! file.isDirectory();
-
     // A preset already gone counts as deleted, also one that went (to another instance's
     // delete, say) between the look and the move. A failed move changes nothing, not even
     // the name on show.
-    if (isDeletablePreset && (moveFileToTrash (file) || ! pathExists (file)))
+    if (isPresetOfTheFolder (file) && (moveFileToTrash (file) || ! pathExists (file)))
     {
         if (getCurrentName() == file.getFileNameWithoutExtension())
             stateTree.setProperty (StateKeys::presetName, juce::String());

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "DataFolder.h"
+#include "PresetSettings.h"
 #include "SharedStateTree.h"
 #include "plugin/ScopedFlag.h"
 
@@ -23,8 +24,10 @@ static_assert (trashNameAttempts <= 9999, "the number's four digits in trashName
 
 // User presets: small XML files of normalised parameter values in one folder of the
 // user's documents, shared by every instance, and the name of the preset in use, which
-// the plug-in state carries. Message thread only. Failures fill `error` with a message
-// for the user and change nothing.
+// the plug-in state carries. A preset is its file: the name in use is the file's name,
+// so that a copy made in a file manager is a preset of its own; the name written inside
+// a file is for people reading it. Message thread only. Failures fill `error` with a
+// message for the user and change nothing.
 class UserPresets
 {
 public:
@@ -48,8 +51,14 @@ public:
 
     // The preset files, in natural order ignoring case ("Echo 2" before "Echo 10").
     juce::Array<juce::File> list() const;
+    // Saves under a name the user gave: the file that name makes.
     bool save (const juce::String& name, juce::String& error);
+    // Saves into a preset file of the preset folder itself, whatever its name would
+    // become as a typed name: SAVE over the preset in use.
+    bool overwrite (const juce::File& file, juce::String& error);
     bool load (const juce::File& file, juce::String& error);
+    // What loading `file` would set, or nothing when it is not a preset.
+    std::optional<PresetSettings> readSettings (const juce::File& file) const;
     // Moves a preset of the preset folder to the trash (after the user confirmed).
     bool remove (const juce::File& file, juce::String& error);
     void resetToDefaults();
@@ -57,6 +66,8 @@ public:
     juce::String getCurrentName() const;
 
 private:
+    bool write (const juce::File& file, juce::String& error);
+
     juce::AudioProcessorValueTreeState& apvts;
     SharedStateTree& stateTree;
     OwnWritesFlag& applyingFate;

@@ -92,7 +92,11 @@ public:
     static juce::String sanitisePresetName (juce::String name) { return quenmara::UserPresets::sanitiseName (std::move (name)); }
     juce::Array<juce::File> getUserPresets() const { return presets.list(); }
     bool saveUserPreset (const juce::String& name, juce::String& error) { return presets.save (name, error); }
+    // SAVE over the preset in use: into its very file, whatever the file is called.
+    bool overwriteUserPreset (const juce::File& file, juce::String& error) { return presets.overwrite (file, error); }
     bool loadUserPreset (const juce::File& file, juce::String& error) { return presets.load (file, error); }
+    // What loading `file` would set, or nothing when it is not a preset.
+    std::optional<quenmara::PresetSettings> readUserPresetSettings (const juce::File& file) const { return presets.readSettings (file); }
     // Moves a preset of the preset folder to the trash (after the user confirmed).
     bool deleteUserPreset (const juce::File& file, juce::String& error) { return presets.remove (file, error); }
     // Every parameter back to its default, as host gestures, without a FATE re-roll.

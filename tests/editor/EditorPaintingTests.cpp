@@ -316,13 +316,14 @@ TEST (EditorPainting, SmallChangesRepaintOnlyTheirOwnArea)
     tick (editor, 5);
     EXPECT_TRUE (repaints.empty());
 
-    // On the delay page, SYNC and the mode repaint the panel, not the window.
+    // On the delay page, SYNC and the mode repaint the panel, not the window; the preset
+    // row marks the settings as no longer INIT's.
     showPage (Access::delayPageButton (editor));
     repaints.clear();
     setParameter (p, "sync", 0.0f);
     setParameter (p, "mode", 1.0f);
     tick (editor, 1);
-    allWithin (Access::cardDisplay (editor).getBounds());
+    allWithinAny ({ Access::cardDisplay (editor).getBounds(), Access::presetBox (editor).getBounds() });
 }
 TEST (EditorPainting, RestingCardDisplayRepaintsOnlyItsBreathingBorder)
 {

@@ -1,4 +1,8 @@
+#include <functional>
+#include <set>
+
 #include "EditorBehaviourSupport.h"
+#include "editor/PresetItemIds.h"
 
 using Access = EditorTestAccess;
 using quenmara::test::click;
@@ -9,6 +13,7 @@ using quenmara::test::getParameter;
 using quenmara::test::normalised;
 using quenmara::test::setNormalised;
 using quenmara::test::setParameter;
+using quenmara::test::tick;
 
 namespace
 {
@@ -68,6 +73,22 @@ void chooseHighlightedMenuItem (PresetComboBox& box)
 using quenmara::test::header;
 using quenmara::test::item;
 using quenmara::test::separator;
+
+// The id of the selector's item that reads `text`, or 0.
+int itemIdOf (PresetComboBox& box, const juce::String& text)
+{
+    for (const auto& entry : entriesOf (*box.getRootMenu()))
+        if (entry.text == text && ! entry.header)
+            return entry.id;
+    return 0;
+}
+
+void choose (PresetComboBox& box, const juce::String& text)
+{
+    const auto id = itemIdOf (box, text);
+    ASSERT_NE (id, 0) << text;
+    box.setSelectedId (id, juce::sendNotificationSync);
+}
 
 TEST (EditorPresetRow, SelectorListsInitThePresetsAndTheFolder)
 {
@@ -375,6 +396,8 @@ TEST (EditorPresetRow, DeleteAsksThenMovesThePresetToTheTrash)
     EXPECT_EQ (p.getCurrentPresetName(), "");
     EXPECT_EQ (Access::presetBox (editor).getSelectedId(), 1);
     EXPECT_EQ (Access::presetBox (editor).getText(), "INIT  (default settings)");
+    // Brass's values are still in force: they are not the defaults.
+    EXPECT_EQ (Access::presetBox (editor).getShownText(), "INIT  (default settings) *");
     EXPECT_FALSE (Access::deletePresetButton (editor).isEnabled());
     EXPECT_EQ (desktop.messageBoxes.size(), 2u);
 }
@@ -428,5 +451,233 @@ TEST (EditorPresetRow, APresetDeletedElsewhereKeepsItsNameAndCannotBeDeleted)
     juce::PopupMenu::dismissAllActiveMenus();
     quenmara::test::dispatchPendingMessages();
     EXPECT_EQ (box.getText(), "Brass");
+}
+
+// A copy of "Tape" made in a file manager is a preset of its own: chosen, it shows its own
+// name and stays the current item, and SAVE and DELETE act on it, never on "Tape", also
+// when its name would come out as "Tape" typed into the save dialog.
+TEST (EditorPresetRow, ACopiedPresetFileIsAPresetOfItsOwn)
+{
+    for (const juce::String copyName : { "Tape copy", "Tape." })
+    {
+        SCOPED_TRACE (copyName.quoted());
+        EditorRig rig;
+        DesktopStandIn desktop;
+        auto& p = *rig.processor;
+        savePresets (p, { "Tape", "Zed" });
+        const auto copy = presetFile (copyName);
+        ASSERT_TRUE (presetFile ("Tape").copyFileTo (copy));
+        const auto tapeBytes = presetFile ("Tape").loadFileAsString();
+        auto& editor = rig.open();
+        auto& box = Access::presetBox (editor);
+
+        choose (box, copyName);
+        EXPECT_EQ (p.getCurrentPresetName(), copyName);
+        EXPECT_EQ (box.getText(), copyName);
+        EXPECT_EQ (box.getSelectedId(), itemIdOf (box, copyName));
+
+        // The arrows step on from the copy.
+        click (Access::nextPresetButton (editor));
+        EXPECT_EQ (p.getCurrentPresetName(), "Zed");
+        click (Access::previousPresetButton (editor));
+        EXPECT_EQ (p.getCurrentPresetName(), copyName);
+
+        setNormalised (p, "mix", 0.77f);
+        click (Access::savePresetButton (editor));
+        EXPECT_TRUE (desktop.dialogs.empty());
+        EXPECT_FLOAT_EQ (savedMix (copyName), 0.77f);
+        EXPECT_EQ (presetFile ("Tape").loadFileAsString(), tapeBytes);
+
+        click (Access::deletePresetButton (editor));
+        ASSERT_EQ (desktop.messageBoxes.size(), 1u);
+        EXPECT_EQ (desktop.messageBoxes[0].message(), "Move \"" + copyName + "\" to the trash?");
+        desktop.messageBoxes[0].press ("Delete");
+        EXPECT_FALSE (copy.exists());
+        EXPECT_EQ (presetFile ("Tape").loadFileAsString(), tapeBytes);
+        EXPECT_EQ (p.getCurrentPresetName(), "");
+    }
+}
+
+// A session saved before a preset was its file names it by the name written inside; where
+// a file of that name is listed, it is that preset.
+TEST (EditorPresetRow, AnOlderSessionNamingThePresetByItsInnerNameFindsItsFile)
+{
+    EditorRig rig;
+    auto& p = *rig.processor;
+    savePresets (p, { "Tape", "Zed" });
+    ASSERT_TRUE (presetFile ("Tape").copyFileTo (presetFile ("Tape copy")));
+    p.apvts.state.setProperty ("presetName", "Tape", nullptr);
+    auto& editor = rig.open();
+
+    EXPECT_EQ (Access::presetBox (editor).getSelectedId(), itemIdOf (Access::presetBox (editor), "Tape"));
+    EXPECT_TRUE (Access::deletePresetButton (editor).isEnabled());
+    click (Access::nextPresetButton (editor));
+    EXPECT_EQ (p.getCurrentPresetName(), "Tape copy");
+}
+
+TEST (EditorPresetRow, PresetItemIdsSkipTheFolderItem)
+{
+    namespace ids = quenmara::presetitems;
+    struct Case { int index, id; };
+    const Case cases[] { { 0, 2 }, { 1, 3 }, { 8997, 8999 }, { 8998, 9001 }, { 8999, 9002 }, { 100000, 100003 } };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (ids::idOfPreset (c.index), c.id) << c.index;
+        EXPECT_EQ (ids::presetIndexOf (c.id), c.index) << c.id;
+    }
+    for (const auto id : { 0, ids::initId, ids::showFolderId, -5 })
+        EXPECT_EQ (ids::presetIndexOf (id), -1) << id;
+}
+
+// With thousands of presets the items still count past the folder item's id without
+// taking it: each item keeps an id of its own, and each acts as itself.
+TEST (EditorPresetRow, SelectorIdsStayApartHoweverManyPresets)
+{
+    constexpr int presets = 9001;
+    EditorRig rig;
+    DesktopStandIn desktop;
+    auto& p = *rig.processor;
+    savePresets (p, { "8998" }); // index 8998 once sorted: where the ids would meet
+    for (int i = 0; i < presets; ++i)
+    {
+        if (const auto name = juce::String (i).paddedLeft ('0', 4); name != "8998")
+        {
+            ASSERT_TRUE (presetFile (name).replaceWithText ("<QuenmaraPreset/>"));
+        }
+    }
+    auto& editor = rig.open();
+    auto& box = Access::presetBox (editor);
+
+    std::set<int> ids;
+    for (const auto& entry : entriesOf (*box.getRootMenu()))
+    {
+        if (! entry.header && ! entry.separator)
+        {
+            EXPECT_TRUE (ids.insert (entry.id).second) << "id " << entry.id << " twice, for \"" << entry.text << "\"";
+        }
+    }
+    EXPECT_EQ (ids.size(), (size_t) presets + 2);
+
+    choose (box, "8998");
+    EXPECT_EQ (p.getCurrentPresetName(), "8998");
+    EXPECT_FLOAT_EQ (normalised (p, "mix"), savedMix ("8998"));
+    EXPECT_TRUE (desktop.revealed.empty());
+
+    box.setSelectedId (9000, juce::sendNotificationSync);
+    EXPECT_EQ (desktop.revealed, std::vector<juce::File> { QuenmaraAudioProcessor::getUserPresetDirectory() });
+    EXPECT_EQ (p.getCurrentPresetName(), "8998");
+}
+
+// The row says when the settings in force are no longer what it names: the preset on
+// show, or INIT's defaults. It catches up on the editor's next tick.
+TEST (EditorPresetRow, TheRowMarksSettingsThatDifferFromWhatItNames)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (QuenmaraAudioProcessor&)> change;
+        bool marked;
+    };
+    const Case cases[] {
+        { "nothing", [] (auto&) {}, false },
+        { "mix", [] (auto& p) { setNormalised (p, "mix", 0.9f); }, true },
+        { "fate, rolled", [] (auto& p) { setParameter (p, "fate", 321.0f); p.applyPendingFate(); }, true },
+        { "delay active", [] (auto& p) { setNormalised (p, "delayEnabled", 1.0f - normalised (p, "delayEnabled")); }, false },
+    };
+
+    for (const juce::String current : { "", "Brass" })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (current + ": " + c.what);
+            EditorRig rig;
+            auto& p = *rig.processor;
+            savePresets (p, { "Amber", "Brass" });
+            makeCurrent (p, current);
+            auto& editor = rig.open();
+            auto& box = Access::presetBox (editor);
+            const auto name = current.isEmpty() ? juce::String ("INIT  (default settings)") : current;
+            ASSERT_EQ (box.getShownText(), name);
+
+            c.change (p);
+            tick (editor);
+            EXPECT_EQ (box.getShownText(), name + (c.marked ? " *" : ""));
+            EXPECT_EQ (box.getText(), name);
+            EXPECT_EQ (box.getSelectedId(), itemIdOf (box, name));
+
+            // Choosing what is on show again brings its settings back, and the mark goes.
+            box.setSelectedId (0, juce::dontSendNotification);
+            choose (box, name);
+            tick (editor);
+            EXPECT_EQ (box.getShownText(), name);
+        }
+    }
+}
+
+// A session restored with its preset's settings changed shows the change as it opens.
+TEST (EditorPresetRow, ARestoredSessionShowsItsChangedPreset)
+{
+    juce::MemoryBlock session;
+    EditorRig rig;
+    {
+        QuenmaraAudioProcessor saving;
+        savePresets (saving, { "Brass" });
+        makeCurrent (saving, "Brass");
+        setNormalised (saving, "feedback", 0.6f);
+        saving.getStateInformation (session);
+    }
+    rig.processor->setStateInformation (session.getData(), (int) session.getSize());
+    auto& editor = rig.open();
+    EXPECT_EQ (Access::presetBox (editor).getShownText(), "Brass *");
+
+    // Another host state names the same preset with its own settings.
+    QuenmaraAudioProcessor other;
+    makeCurrent (other, "Brass");
+    other.getStateInformation (session);
+    rig.processor->setStateInformation (session.getData(), (int) session.getSize());
+    tick (editor);
+    EXPECT_EQ (Access::presetBox (editor).getShownText(), "Brass");
+}
+
+// The mark is drawn after the name in the lamp's amber, also after a name too long for
+// the box, which then makes room for it.
+TEST (EditorPresetRow, TheMarkIsDrawnAfterTheName)
+{
+    for (const auto& name : { juce::String ("Brass"), juce::String::repeatedString ("W", 60) })
+    {
+        SCOPED_TRACE (name.length());
+        EditorRig rig;
+        auto& p = *rig.processor;
+        savePresets (p, { name.toRawUTF8() });
+        makeCurrent (p, name);
+        auto& editor = rig.open();
+        auto& box = Access::presetBox (editor);
+
+        const auto unmarked = box.createComponentSnapshot (box.getLocalBounds());
+        setNormalised (p, "mix", 0.9f);
+        tick (editor);
+        ASSERT_TRUE (box.isModifiedMarkShown());
+        const auto marked = box.createComponentSnapshot (box.getLocalBounds());
+
+        const auto width = marked.getWidth();
+        int amberPixels = 0, firstChanged = width, lastChanged = -1;
+        for (int y = 0; y < marked.getHeight(); ++y)
+            for (int x = 0; x < width; ++x)
+                if (const auto c = marked.getPixelAt (x, y); c != unmarked.getPixelAt (x, y))
+                {
+                    amberPixels += c.getRed() > 200 && c.getGreen() > 120 && c.getBlue() < 120 ? 1 : 0;
+                    firstChanged = juce::jmin (firstChanged, x);
+                    lastChanged = juce::jmax (lastChanged, x);
+                }
+        EXPECT_GT (amberPixels, 0);
+        if (name.length() < 10)
+        {
+            EXPECT_LT (lastChanged - firstChanged, width / 8) << "only the mark is new";
+        }
+        else
+        {
+            EXPECT_LT (firstChanged, width / 4) << "the long name is squeezed";
+        }
+    }
 }
 } // namespace

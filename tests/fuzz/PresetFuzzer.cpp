@@ -105,10 +105,9 @@ void fuzzOne (const std::uint8_t* data, size_t size)
             QUENMARA_FUZZ_CHECK (valuesAfter.normalised[(size_t) i] == valuesBefore.normalised[(size_t) i],
                                  idOf (parameters[i]) << " changed without being named");
 
-    const auto root = quenmara::parseXmlText (f.fuzzedPreset.loadFileAsString());
-    QUENMARA_FUZZ_CHECK (root != nullptr, "");
-    const auto expectedName = root->hasAttribute ("name") ? root->getStringAttribute ("name") : juce::String ("Fuzzed");
-    QUENMARA_FUZZ_CHECK (processor.getCurrentPresetName() == expectedName, processor.getCurrentPresetName().quoted());
+    QUENMARA_FUZZ_CHECK (quenmara::parseXmlText (f.fuzzedPreset.loadFileAsString()) != nullptr, "");
+    // The preset in use is the file, whatever name is written inside it.
+    QUENMARA_FUZZ_CHECK (processor.getCurrentPresetName() == "Fuzzed", processor.getCurrentPresetName().quoted());
 
     // What a preset set, a preset saved now keeps exactly.
     QUENMARA_FUZZ_CHECK (processor.saveUserPreset ("Round Trip", error), error);

@@ -329,7 +329,10 @@ TEST (UserPresets, LoadAppliesWhatTheFileHoldsAndNothingElse)
         { "Dub Space.qmpreset", R"(<quenmarapreset><param id="mix" value="0.125"/><PARAM id="feedback"/></quenmarapreset>)",
           0.125f, 0.25f, "Dub Space" },
         { "Odd.qmpreset", R"(<QuenmaraPreset name=""><PARAM id="mix" value="nan"/><PARAM id="feedback" value="inf"/></QuenmaraPreset>)",
-          0.5f, 1.0f, "" },
+          0.5f, 1.0f, "Odd" },
+        // A copy made in a file manager keeps the name written inside; the file names it.
+        { "Tape copy.qmpreset", R"(<QuenmaraPreset name="Tape"><PARAM id="mix" value="0.25"/></QuenmaraPreset>)",
+          0.25f, 0.25f, "Tape copy" },
     };
 
     TemporaryHome home;
@@ -535,5 +538,155 @@ TEST (UserPresets, SavingOverALinkedPresetWritesThroughOnlyToAPreset)
         }
         EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFiles, "*.tmp"), 0);
         EXPECT_EQ (presetFolder().getNumberOfChildFiles (juce::File::findFiles, "*.tmp"), 0);
+    }
+}
+
+// A preset file copied or renamed outside the plug-in is a preset of its own: SAVE over it
+// writes that very file, however its name would come out typed into the save dialog, and
+// never the file it was copied from.
+TEST (UserPresets, SavingOverAPresetWritesItsOwnFileWhateverItsName)
+{
+    const char* fileNames[] { "Tape copy", "Tape?", "Tape.", "~Tape", " Tape ", "Tape*" };
+
+    TemporaryHome home;
+    QuenmaraAudioProcessor processor;
+    juce::String error;
+    setNormalised (processor, "mix", 0.1f);
+    ASSERT_TRUE (processor.saveUserPreset ("Tape", error)) << error;
+    const auto original = presetFolder().getChildFile ("Tape.qmpreset");
+    const auto originalBytes = original.loadFileAsString();
+
+    for (const juce::String name : fileNames)
+    {
+        SCOPED_TRACE (name.quoted());
+        const auto copy = juce::File (presetFolder().getFullPathName() + "/" + name + ".qmpreset");
+        ASSERT_TRUE (original.copyFileTo (copy));
+
+        ASSERT_TRUE (processor.loadUserPreset (copy, error)) << error;
+        EXPECT_EQ (processor.getCurrentPresetName(), name);
+
+        setNormalised (processor, "mix", 0.7f);
+        ASSERT_TRUE (processor.overwriteUserPreset (copy, error)) << error;
+        EXPECT_EQ (processor.getCurrentPresetName(), name);
+        const auto written = juce::parseXML (copy);
+        ASSERT_NE (written, nullptr);
+        EXPECT_EQ (written->getStringAttribute ("name"), name);
+        EXPECT_FLOAT_EQ ((float) written->getChildByAttribute ("id", "mix")->getDoubleAttribute ("value"), 0.7f);
+        EXPECT_EQ (original.loadFileAsString(), originalBytes);
+        setNormalised (processor, "mix", 0.1f);
+    }
+    EXPECT_EQ (presetFolder().getNumberOfChildFiles (juce::File::findFiles), 1 + (int) std::size (fileNames));
+
+    // Only a preset of the preset folder is written over.
+    const auto outside = home.getHome().getChildFile ("Elsewhere.qmpreset");
+    ASSERT_TRUE (original.copyFileTo (outside));
+    presetFolder().getChildFile ("Sub").createDirectory();
+    const auto nested = presetFolder().getChildFile ("Sub/Nested.qmpreset");
+    ASSERT_TRUE (original.copyFileTo (nested));
+    const auto notes = writePreset ("notes.txt", "keep me");
+    for (const auto& refused : { outside, nested, notes })
+    {
+        processor.apvts.state.setProperty ("presetName", "Before", nullptr);
+        const auto before = refused.loadFileAsString();
+        EXPECT_FALSE (processor.overwriteUserPreset (refused, error)) << refused.getFullPathName();
+        EXPECT_EQ (error, "Could not write the preset:\n" + refused.getFullPathName());
+        EXPECT_EQ (refused.loadFileAsString(), before);
+        EXPECT_EQ (processor.getCurrentPresetName(), "Before");
+    }
+}
+
+TEST (PresetSettings, WhatAPresetSetsIsWhatLoadingItSets)
+{
+    TemporaryHome home;
+    QuenmaraAudioProcessor processor;
+    setNormalised (processor, "feedback", 0.25f);
+    const auto file = writePreset ("Partial.qmpreset", R"(<QuenmaraPreset name="Other">
+        <PARAM id="mix" value="0.2"/><PARAM id="mix" value="1.7"/><PARAM id="feedback"/>
+        <PARAM id="width" value="nan"/><PARAM id="pingPong" value="1"/><PARAM id="noSuchThing" value="0.3"/></QuenmaraPreset>)");
+
+    const auto settings = processor.readUserPresetSettings (file);
+    ASSERT_TRUE (settings.has_value());
+    ASSERT_EQ (settings->size(), (size_t) processor.getParameters().size());
+
+    juce::String error;
+    ASSERT_TRUE (processor.loadUserPreset (file, error)) << error;
+    const auto loaded = parameterValues (processor);
+    for (size_t i = 0; i < settings->size(); ++i)
+    {
+        const juce::String id = quenmara::parameterIdsInOrder[i];
+        const bool named = id == "mix" || id == "pingPong";
+        EXPECT_EQ ((*settings)[i].has_value(), named) << id;
+        if (named)
+        {
+            EXPECT_FLOAT_EQ (*(*settings)[i], loaded[i]) << id;
+        }
+    }
+    EXPECT_FALSE (quenmara::settingsDiffer (processor.apvts, *settings));
+
+    EXPECT_FALSE (processor.readUserPresetSettings (writePreset ("text.qmpreset", "mix = 0.1")).has_value());
+    EXPECT_FALSE (processor.readUserPresetSettings (presetFolder().getChildFile ("missing.qmpreset")).has_value());
+}
+
+// Whether the settings in force are still what a preset (or INIT) set: every parameter
+// counts but the two switches that leave the sound a preset names alone, and each is
+// compared on its own steps.
+TEST (PresetSettings, SettingsDifferWhenAParameterThatShapesTheSoundMoved)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (QuenmaraAudioProcessor&)> change;
+        bool differs;
+    };
+    const Case cases[] {
+        { "nothing", [] (auto&) {}, false },
+        { "mix one step", [] (auto& p) { setParameter (p, "mix", 0.351f); }, true },
+        { "chaos", [] (auto& p) { setParameter (p, "chaos", 0.9f); }, true },
+        { "fate and its roll", [] (auto& p) { setParameter (p, "fate", 77.0f); p.applyPendingFate(); }, true },
+        { "a free time by one step", [] (auto& p) { setParameter (p, "timeL", 250.1f); }, true },
+        { "the division", [] (auto& p) { setParameter (p, "divisionL", 7.0f); }, true },
+        { "ping pong on", [] (auto& p) { setNormalised (p, "pingPong", 1.0f); }, true },
+        { "ping pong at a raw value that still reads off", [] (auto& p) { setNormalised (p, "pingPong", 0.26f); }, false },
+        { "delay active", [] (auto& p) { setNormalised (p, "delayEnabled", 1.0f); }, false },
+        { "invoke", [] (auto& p) { setNormalised (p, "invoke", 1.0f); }, false },
+        { "mix moved and back", [] (auto& p) { setParameter (p, "mix", 0.6f); setParameter (p, "mix", 0.35f); }, false },
+    };
+
+    for (const bool fromAFile : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (fromAFile ? " (preset)" : " (INIT)"));
+            TemporaryHome home;
+            QuenmaraAudioProcessor processor;
+            auto settings = quenmara::defaultPresetSettings (processor.apvts);
+            if (fromAFile)
+            {
+                juce::String error;
+                ASSERT_TRUE (processor.saveUserPreset ("Saved", error)) << error;
+                settings = *processor.readUserPresetSettings (presetFolder().getChildFile ("Saved.qmpreset"));
+            }
+
+            ASSERT_FALSE (quenmara::settingsDiffer (processor.apvts, settings));
+            c.change (processor);
+            EXPECT_EQ (quenmara::settingsDiffer (processor.apvts, settings), c.differs);
+        }
+    }
+}
+
+// The tolerance must stay finer than the finest step of every parameter, or moving that
+// parameter by one step would go unnoticed.
+TEST (PresetSettings, EveryParameterStepIsWiderThanTheTolerance)
+{
+    TemporaryHome home;
+    QuenmaraAudioProcessor processor;
+    for (auto* p : processor.getParameters())
+    {
+        auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*p);
+        const auto& range = ranged.getNormalisableRange();
+        const auto step = range.interval > 0.0f ? range.interval : 1.0f;
+        const auto atStart = ranged.convertTo0to1 (range.start + step) - ranged.convertTo0to1 (range.start);
+        const auto atEnd = ranged.convertTo0to1 (range.end) - ranged.convertTo0to1 (range.end - step);
+        EXPECT_GT (juce::jmin (atStart, atEnd), 2.0f * quenmara::sameSettingTolerance) << ranged.paramID;
     }
 }

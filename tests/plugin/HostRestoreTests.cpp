@@ -45,3 +45,28 @@ TEST (HostRestore, EveryParameterReadsExactlyItsRestoredValue)
     }
     EXPECT_EQ (parameterValues (processor), parameterValues (reference));
 }
+
+// The preset a session remembers is the file that was loaded, not the name written inside
+// it: after loading a copy of "Tape", the session reopens on the copy.
+TEST (HostRestore, TheSessionRemembersTheLoadedPresetFile)
+{
+    TemporaryHome home;
+    const auto folder = QuenmaraAudioProcessor::getUserPresetDirectory();
+
+    QuenmaraAudioProcessor saving;
+    juce::String error;
+    ASSERT_TRUE (saving.saveUserPreset ("Tape", error)) << error;
+    const auto copy = folder.getChildFile ("Tape copy.qmpreset");
+    ASSERT_TRUE (folder.getChildFile ("Tape.qmpreset").copyFileTo (copy));
+    ASSERT_TRUE (saving.loadUserPreset (copy, error)) << error;
+
+    juce::MemoryBlock saved;
+    saving.getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Tape copy");
+
+    QuenmaraAudioProcessor restored;
+    restored.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    EXPECT_EQ (restored.getCurrentPresetName(), "Tape copy");
+}
