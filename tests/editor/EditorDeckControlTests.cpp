@@ -462,6 +462,7 @@ TEST (EditorDeck, EditDeckOpensTheDeckBuilderOrSaysWhyNot)
     EXPECT_EQ (desktop.messageBoxes[0].message(),
                "Could not open the Deck Builder in the default browser:\n" + quenmara::deckbuilder::getPageFile().getFullPathName());
 }
+
 TEST (EditorDeck, ImportAsksBeforeReplacingTheEditableDeckAndNamesTheBackupItKeeps)
 {
     EditorRig rig;

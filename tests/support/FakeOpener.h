@@ -29,7 +29,9 @@ public:
         if (behaviour != Behaviour::missing)
         {
             const auto ending = behaviour == Behaviour::killedBySignal      ? juce::String ("kill -9 $$")
+                                // Its folder gone (the test over, passed or not) ends it too.
                                 : behaviour == Behaviour::runsUntilReleased ? "while [ ! -e '" + releaseFile().getFullPathName()
+                                                                                  + "' ] && [ -d '" + folder.getFullPathName()
                                                                                   + "' ]; do /bin/sleep 0.02; done"
                                                                             : "exit " + juce::String (exitStatus);
             script().replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log().getFullPathName() + "'\n" + ending + "\n",
