@@ -628,12 +628,13 @@ TEST (EditorDeck, OpenersAreReapedAndABrowserThatCannotStartIsReported)
 
     {
         const quenmara::test::FakeOpener opening;
+        const auto before = quenmara::test::childProcesses();
         quenmara::test::leftClick (Access::editDeckButton (editor));
         for (const int item : { 2, 3, 5 })
             Access::chooseDeckMenuItem (editor, item);
 
-        ASSERT_TRUE (waitFor ([&] { return opening.targets().size() == 4 && quenmara::test::childProcesses().empty(); }))
-            << opening.targets().joinIntoString (", ") << "; defunct: " << quenmara::test::defunctChildren();
+        ASSERT_TRUE (waitFor ([&] { return opening.targets().size() == 4 && quenmara::test::childProcessesSince (before).empty(); }))
+            << opening.targets().joinIntoString (", ") << "; defunct: " << quenmara::test::defunct (quenmara::test::childProcessesSince (before));
         // They run side by side, so in any order.
         auto targets = opening.targets();
         targets.sort (false);

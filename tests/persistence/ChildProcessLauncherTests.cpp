@@ -57,6 +57,7 @@ TEST (ChildProcessLauncher, TellsWhetherTheDesktopsOpenerDidItsWork)
 TEST (ChildProcessLauncher, LeavesNoDefunctChildBehind)
 {
     const FakeOpener succeeding;
+    const auto before = quenmara::test::childProcesses();
     std::vector<Answer> answers (24);
     for (auto& answer : answers)
         quenmara::openWithDesktop ("/tmp", answer.callback());
@@ -64,24 +65,26 @@ TEST (ChildProcessLauncher, LeavesNoDefunctChildBehind)
     // Each answer is given once its child has been waited for.
     ASSERT_TRUE (waitFor ([&] { return std::all_of (answers.begin(), answers.end(), [] (auto& a) { return a.outcome.has_value(); }); }));
     EXPECT_EQ (succeeding.targets().size(), 24);
-    EXPECT_EQ (quenmara::test::defunctChildren(), 0);
+    EXPECT_EQ (quenmara::test::defunct (quenmara::test::childProcessesSince (before)), 0);
 }
 
 TEST (ChildProcessLauncher, AnOpenerStillRunningHasStartedAndIsReapedWhenItEnds)
 {
     const FakeOpener browserInTheForeground (Behaviour::runsUntilReleased);
+    const auto before = quenmara::test::childProcesses();
+    const auto started = [&before] { return quenmara::test::childProcessesSince (before); };
     Answer answer;
     quenmara::launchChildProcess ({ "xdg-open", "page.html" }, answer.callback(), 50);
 
     ASSERT_TRUE (waitFor ([&] { return answer.outcome.has_value(); }));
     EXPECT_EQ (*answer.outcome, LaunchOutcome::started);
-    ASSERT_EQ (quenmara::test::childProcesses().size(), 1u);
-    EXPECT_NE (quenmara::test::childProcesses()[0].state, 'Z');
+    ASSERT_EQ (started().size(), 1u);
+    EXPECT_NE (started()[0].state, 'Z');
 
     // Told once only: its end, long after, changes nothing for the caller.
     answer.outcome.reset();
     browserInTheForeground.release();
-    EXPECT_TRUE (waitFor ([] { return quenmara::test::childProcesses().empty(); }));
+    EXPECT_TRUE (waitFor ([&] { return started().empty(); }));
     quenmara::test::dispatchPendingMessages();
     EXPECT_FALSE (answer.outcome.has_value());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 #include <vector>
@@ -97,11 +98,19 @@ inline std::vector<ChildProcess> childProcesses()
     return children;
 }
 
-inline int defunctChildren()
+// The children of this process that were not among `before`: a test program runs other
+// tests first, and JUCE may have left a child of its own behind in one of them.
+inline std::vector<ChildProcess> childProcessesSince (const std::vector<ChildProcess>& before)
 {
-    int count = 0;
+    std::vector<ChildProcess> added;
     for (const auto& child : childProcesses())
-        count += child.state == 'Z' ? 1 : 0;
-    return count;
+        if (std::none_of (before.begin(), before.end(), [&child] (const ChildProcess& b) { return b.pid == child.pid; }))
+            added.push_back (child);
+    return added;
+}
+
+inline int defunct (const std::vector<ChildProcess>& children)
+{
+    return (int) std::count_if (children.begin(), children.end(), [] (const ChildProcess& c) { return c.state == 'Z'; });
 }
 } // namespace quenmara::test
