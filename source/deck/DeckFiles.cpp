@@ -45,17 +45,40 @@ juce::File backupFileFor (const juce::File& backupFolder, juce::Time now)
     return file;
 }
 
+namespace
+{
+    juce::File backupFolder() { return SortilDeck::getUserIdeasFile().getParentDirectory().getChildFile ("Backups"); }
+
+    bool readImport (const juce::File& file, juce::String& text, juce::String& error)
+    {
+        if (! file.existsAsFile())
+        {
+            error = "The selected deck does not exist.";
+            return false;
+        }
+
+        // The content decides, not the extension.
+        text = file.loadFileAsString();
+        return true;
+    }
+} // namespace
+
+bool checkImport (const juce::File& file, juce::String& error)
+{
+    juce::String text;
+    SortilDeck scratch;
+    return readImport (file, text, error) && scratch.loadJsonText (text, error, false);
+}
+
+juce::File backupForImportAt (juce::Time now)
+{
+    return SortilDeck::getUserIdeasFile().existsAsFile() ? backupFileFor (backupFolder(), now) : juce::File();
+}
+
 bool importDeck (SortilDeck& deck, const juce::File& file, juce::String& error, juce::Time now)
 {
-    if (! file.existsAsFile())
-    {
-        error = "The selected deck does not exist.";
-        return false;
-    }
-
-    // The content decides, not the extension.
-    const auto text = file.loadFileAsString();
-    if (! deck.loadJsonText (text, error, false))
+    juce::String text;
+    if (! readImport (file, text, error) || ! deck.loadJsonText (text, error, false))
         return false;
 
     // Between another instance's reading of the file and its merge written back, the
@@ -66,8 +89,7 @@ bool importDeck (SortilDeck& deck, const juce::File& file, juce::String& error, 
     {
         // A failed backup does not stop the import; a backup cut short by a full disk is
         // no backup, so it is written whole or not at all.
-        const auto backups = userFile.getParentDirectory().getChildFile ("Backups");
-        if (backups.createDirectory().wasOk())
+        if (const auto backups = backupFolder(); backups.createDirectory().wasOk())
             copyFileAtomically (userFile, backupFileFor (backups, now));
     }
 
@@ -109,5 +131,13 @@ juce::File editableDeckToReveal()
 {
     const auto userFile = SortilDeck::getUserIdeasFile();
     return userFile.existsAsFile() ? userFile : userFile.getParentDirectory();
+}
+
+juce::String summary (const SortilDeck& deck)
+{
+    const auto file = deck.getSource().file;
+    const auto count = deck.getNumIdeas();
+    return (file == juce::File() ? juce::String ("The deck in use") : file.getFileName()) + "\n"
+           + juce::String (count) + (count == 1 ? " card" : " cards") + " " + juce::String::charToString (0x00b7) + " click to draw";
 }
 } // namespace quenmara::deckfiles

@@ -25,6 +25,13 @@ bool loadCustomDeck (SortilDeck&, const juce::File& file, juce::String& error);
 bool importDeck (SortilDeck&, const juce::File& file, juce::String& error,
                  juce::Time now = juce::Time::getCurrentTime());
 
+// Whether importDeck would take `file`, without changing anything; `error` says why not.
+bool checkImport (const juce::File& file, juce::String& error);
+
+// The backup an import at `now` would keep of the editable deck, or no file when there is
+// no editable deck to replace.
+juce::File backupForImportAt (juce::Time now);
+
 // Where the backup of the editable deck taken at `now` goes: a name of its own even when
 // another import took one within the same second.
 juce::File backupFileFor (const juce::File& backupFolder, juce::Time now);
@@ -40,4 +47,8 @@ juce::File chooserStartFolder();
 
 // What "Show deck file" reveals: the editable deck, or its folder while the file is missing.
 juce::File editableDeckToReveal();
+
+// The deck in use in a few words, for a display with no card on show: the file's name,
+// then the number of cards and how to draw one.
+juce::String summary (const SortilDeck&);
 } // namespace quenmara::deckfiles

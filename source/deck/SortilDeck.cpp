@@ -377,6 +377,12 @@ juce::String SortilDeck::getEditableDeckProblem() const
     return editableDeckProblem;
 }
 
+void SortilDeck::dismissEditableDeckProblem()
+{
+    const juce::ScopedLock sl (lock);
+    editableDeckProblem.clear();
+}
+
 //==============================================================================
 std::uint64_t SortilDeck::shuffleSeed (juce::int64 seed, int generation) noexcept
 {

@@ -89,9 +89,13 @@ public:
     void loadAtStartup (const juce::String& factoryText);
 
     // Empty when the editable deck was read at start-up (or a deck loaded since replaced
-    // the factory deck that stood in for it); else a message for the user that says why
+    // the factory deck that stood in for it, or the user dismissed it); else a message for the user that says why
     // it could not be read, with the file's full path on a line of its own.
     juce::String getEditableDeckProblem() const;
+
+    // The user has seen the problem and moved on (drawn a card, acted on the deck): it is
+    // not told again. The file stays as it is.
+    void dismissEditableDeckProblem();
 
     // The factory deck compiled into the program, as text.
     static juce::String getFactoryDeckText();

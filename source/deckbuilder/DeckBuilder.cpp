@@ -27,12 +27,17 @@ ScopedDocumentOpener::ScopedDocumentOpener (DocumentOpener replacement)
 
 ScopedDocumentOpener::~ScopedDocumentOpener() { currentOpener() = std::move (previous); }
 
-bool openDocument (const juce::String& path)
+void openDocument (const juce::String& path, LaunchCallback onOutcome)
 {
     if (const auto& opener = currentOpener())
-        return opener (path);
+    {
+        const auto opened = opener (path);
+        if (onOutcome)
+            onOutcome (opened ? LaunchOutcome::started : LaunchOutcome::failed);
+        return;
+    }
 
-    return juce::Process::openDocument (path, {});
+    openWithDesktop (path, std::move (onOutcome));
 }
 
 void deploy()
@@ -48,7 +53,7 @@ void deploy()
                     static_cast<size_t> (BinaryData::DeckBuilderREADME_txtSize));
 }
 
-bool open (const SortilDeck& deck, juce::String& error)
+bool open (const SortilDeck& deck, juce::String& error, std::function<void (const juce::String& error)> onOpenerFailed)
 {
     deploy();
 
@@ -82,13 +87,13 @@ bool open (const SortilDeck& deck, juce::String& error)
     // A failed write only means the page shows no deck, or the previous one.
     replaceFileWithText (getHandOffFile(), script);
 
-    if (page.existsAsFile() && openDocument (page.getFullPathName()))
+    openDocument (page.getFullPathName(), [onOpenerFailed = std::move (onOpenerFailed), page] (LaunchOutcome outcome)
     {
-        error.clear();
-        return true;
-    }
+        if (outcome == LaunchOutcome::failed && onOpenerFailed)
+            onOpenerFailed ("Could not open the Deck Builder in the default browser:\n" + page.getFullPathName());
+    });
 
-    error = "Could not open the Deck Builder in the default browser:\n" + page.getFullPathName();
-    return false;
+    error.clear();
+    return true;
 }
 } // namespace quenmara::deckbuilder

@@ -10,6 +10,7 @@
 namespace
 {
 namespace skin = quenmara::skin;
+using quenmara::editor::askToConfirm;
 using quenmara::editor::showDeckError;
 using quenmara::panel::fillCircle;
 using quenmara::panel::fillRadial;
@@ -23,6 +24,8 @@ namespace DeckMenu
     constexpr int deckPage = 5;
     constexpr int importDeck = 6;
 } // namespace DeckMenu
+
+constexpr const char* importErrorPrefix = "Could not import the deck:\n";
 } // namespace
 
 CardPanel::CardPanel (QuenmaraAudioProcessor& processor, juce::Component& editorToUse)
@@ -55,11 +58,13 @@ CardPanel::CardPanel (QuenmaraAudioProcessor& processor, juce::Component& editor
     cardDisplay.onClick = [this] { drawCard(); };
     previousCardButton.onClick = [this]
     {
+        userMovedOn();
         audioProcessor.deck.stepBack();
         updateSortilDisplay (true);
     };
     nextCardButton.onClick = [this]
     {
+        userMovedOn();
         audioProcessor.deck.stepForward();
         updateSortilDisplay (true);
     };
@@ -108,8 +113,8 @@ void CardPanel::refresh()
             updateSortilDisplay (true);
     }
 
-    // A card drawn or restored elsewhere (a state restore, another view).
-    if (audioProcessor.getCurrentSortilId() != shownCardId)
+    // A card drawn or restored elsewhere (a state restore, another view), a deck loaded.
+    if (wantedOnDisplay() != shown)
         updateSortilDisplay (true);
     else
         updateHistoryButtons();
@@ -124,13 +129,36 @@ void CardPanel::refresh()
     }
 }
 
+CardPanel::Shown CardPanel::wantedOnDisplay() const
+{
+    const auto& deck = audioProcessor.deck;
+    if (auto problem = deck.getEditableDeckProblem(); problem.isNotEmpty())
+        return { std::move (problem), {}, true };
+
+    // Never a blank panel: with no card on show, which deck a click draws from.
+    auto id = audioProcessor.getCurrentSortilId();
+    if (id.isEmpty())
+        return { quenmara::deckfiles::summary (deck), {}, true };
+
+    return { deck.getCurrentText(), std::move (id), false };
+}
+
 void CardPanel::updateSortilDisplay (bool animate)
 {
-    shownCardId = audioProcessor.getCurrentSortilId();
-    const auto text = audioProcessor.deck.getCurrentText();
-    cardDisplay.setCard (text, shownCardId, animate);
-    cardDisplay.setDescription (text);
+    shown = wantedOnDisplay();
+    if (shown.isMessage)
+        cardDisplay.setMessage (shown.text, animate);
+    else
+        cardDisplay.setCard (shown.text, shown.cardId, animate);
+
+    cardDisplay.setDescription (shown.text);
     updateHistoryButtons();
+}
+
+void CardPanel::userMovedOn()
+{
+    // Told once: after this the panel shows cards again, also in a window opened later.
+    audioProcessor.deck.dismissEditableDeckProblem();
 }
 
 void CardPanel::updateHistoryButtons()
@@ -141,6 +169,7 @@ void CardPanel::updateHistoryButtons()
 
 void CardPanel::drawCard()
 {
+    userMovedOn();
     // With INVOKE on FATE steps on as well, even when the deck had nothing to draw.
     audioProcessor.drawNextSortil();
     updateSortilDisplay (true);
@@ -199,17 +228,21 @@ void CardPanel::drawRecallDots (juce::Graphics& g)
 //==============================================================================
 void CardPanel::reloadEditableDeck()
 {
+    userMovedOn();
     juce::String error;
-    if (! quenmara::deckfiles::reloadEditableDeck (audioProcessor.deck, error))
-        showDeckError (editor, "Could not reload the default deck:\n" + error);
-
-    updateSortilDisplay (true);
+    const auto ok = quenmara::deckfiles::reloadEditableDeck (audioProcessor.deck, error);
+    showDeckAnswer (ok, "Could not reload the default deck:\n", error);
 }
 
 void CardPanel::openDeckBuilder()
 {
+    // The browser's answer may come after this panel has gone.
     juce::String error;
-    if (! audioProcessor.openDeckBuilder (error))
+    if (! audioProcessor.openDeckBuilder (error, [safeThis = SafePointer (this)] (const juce::String& openerError)
+                                          {
+                                              if (safeThis != nullptr)
+                                                  showDeckError (safeThis->editor, openerError);
+                                          }))
         showDeckError (editor, error);
 }
 
@@ -295,12 +328,56 @@ void CardPanel::deckFileChosen (const juce::File& file, bool importAsDefault)
     if (file == juce::File())
         return; // cancelled
 
-    juce::String error;
-    const auto ok = importAsDefault ? quenmara::deckfiles::importDeck (audioProcessor.deck, file, error)
-                                    : quenmara::deckfiles::loadCustomDeck (audioProcessor.deck, file, error);
-    if (! ok && error.isNotEmpty())
-        showDeckError (editor, (importAsDefault ? "Could not import the deck:\n" : "Could not load the custom deck:\n") + error);
+    userMovedOn();
+    if (importAsDefault)
+    {
+        askBeforeImporting (file);
+        return;
+    }
 
-    // Also after an import that could not be written: its cards are in use all the same.
+    juce::String error;
+    const auto ok = quenmara::deckfiles::loadCustomDeck (audioProcessor.deck, file, error);
+    showDeckAnswer (ok, "Could not load the custom deck:\n", error);
+}
+
+void CardPanel::askBeforeImporting (const juce::File& file)
+{
+    // A deck that would be refused is refused before anything is asked.
+    juce::String error;
+    if (! quenmara::deckfiles::checkImport (file, error))
+    {
+        showDeckAnswer (false, importErrorPrefix, error);
+        return;
+    }
+
+    // The backup named in the question is the one the import keeps, whenever the answer comes.
+    const auto now = juce::Time::getCurrentTime();
+    const auto backup = quenmara::deckfiles::backupForImportAt (now);
+    if (backup == juce::File())
+    {
+        importChosenDeck (file, now); // no editable deck yet, so nothing to replace
+        return;
+    }
+
+    askToConfirm (editor, *this, "Replace editable deck?",
+                  "Make \"" + file.getFileName() + "\" the default deck of every instance? Your editable deck is kept as:\n"
+                      + backup.getFullPathName(),
+                  "Import", [this, file, now] { importChosenDeck (file, now); });
+}
+
+void CardPanel::importChosenDeck (const juce::File& file, juce::Time now)
+{
+    juce::String error;
+    const auto ok = quenmara::deckfiles::importDeck (audioProcessor.deck, file, error, now);
+    showDeckAnswer (ok, importErrorPrefix, error);
+}
+
+void CardPanel::showDeckAnswer (bool ok, const juce::String& errorPrefix, const juce::String& error)
+{
+    if (! ok && error.isNotEmpty())
+        showDeckError (editor, errorPrefix + error);
+
+    // Also after a failure: an import that could not be written is in use all the same,
+    // and the panel shows what is in use now.
     updateSortilDisplay (true);
 }

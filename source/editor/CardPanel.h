@@ -34,7 +34,20 @@ public:
 private:
     friend struct EditorTestAccess;
 
+    // What the display should show: the card on show; or, in its place, why the editable
+    // deck could not be read (until the user moves on), or which deck is in use.
+    struct Shown
+    {
+        juce::String text, cardId;
+        bool isMessage = false;
+
+        bool operator== (const Shown&) const = default;
+    };
+    Shown wantedOnDisplay() const;
+
     void updateSortilDisplay (bool animate);
+    // The user drew a card or acted on the deck.
+    void userMovedOn();
     void updateHistoryButtons();
     void drawCard();
     void drawRecallDots (juce::Graphics&);
@@ -46,6 +59,9 @@ private:
     void deckMenuItemChosen (int itemId);
     void chooseCustomDeck (bool importAsDefault);
     void deckFileChosen (const juce::File& file, bool importAsDefault);
+    void askBeforeImporting (const juce::File& file);
+    void importChosenDeck (const juce::File& file, juce::Time now);
+    void showDeckAnswer (bool ok, const juce::String& errorPrefix, const juce::String& error);
 
     QuenmaraAudioProcessor& audioProcessor;
     juce::Component& editor;
@@ -55,7 +71,7 @@ private:
     RightClickableButton reloadDeckButton { "RELOAD DECK" }, editDeckButton { "EDIT DECK" };
     std::unique_ptr<juce::FileChooser> customDeckChooser;
 
-    juce::String shownCardId;
+    Shown shown;
     int shownHistoryIndex = -1, shownHistorySize = -1;
     int deckPollTicks = 0;
 

@@ -35,12 +35,15 @@ struct DesktopServices
     // (possibly nothing). `onResult` gets the chosen file, or File() when cancelled.
     std::function<std::unique_ptr<juce::FileChooser> (const FileRequest&, std::function<void (const juce::File&)> onResult)> chooseFile;
 
-    // Shows a file or folder in the file manager.
+    // Shows a file (its folder) or a folder in the file manager.
     std::function<void (const juce::File&)> revealToUser;
 
-    // Opens a web page in the default browser; returns whether it could be launched.
-    std::function<bool (const juce::URL&)> openInBrowser;
+    // Opens a web page in the default browser.
+    std::function<void (const juce::URL&)> openInBrowser;
 };
+
+// The real desktop's services, which a replacement may also borrow some of.
+const DesktopServices& realDesktop();
 
 // The services in force: the real desktop's, unless a ScopedDesktopServices replaces
 // them. A replacement that leaves one of its functions empty makes that call do
@@ -49,7 +52,7 @@ void showMessageBox (const juce::MessageBoxOptions&, std::function<void (int)> o
 void showDialog (std::unique_ptr<juce::AlertWindow>, std::function<void (int)> onResult);
 std::unique_ptr<juce::FileChooser> chooseFile (const FileRequest&, std::function<void (const juce::File&)> onResult);
 void revealToUser (const juce::File&);
-bool openInBrowser (const juce::URL&);
+void openInBrowser (const juce::URL&);
 
 class ScopedDesktopServices
 {

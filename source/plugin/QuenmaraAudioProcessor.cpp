@@ -203,9 +203,9 @@ void QuenmaraAudioProcessor::deployDeckBuilder() const
     quenmara::deckbuilder::deploy();
 }
 
-bool QuenmaraAudioProcessor::openDeckBuilder (juce::String& error)
+bool QuenmaraAudioProcessor::openDeckBuilder (juce::String& error, std::function<void (const juce::String& error)> onOpenerFailed)
 {
-    return quenmara::deckbuilder::open (deck, error);
+    return quenmara::deckbuilder::open (deck, error, std::move (onOpenerFailed));
 }
 
 //==============================================================================

@@ -105,7 +105,9 @@ public:
 
     // Deck Builder.
     void deployDeckBuilder() const;
-    bool openDeckBuilder (juce::String& error);
+    // False with `error` when the page could not be written; a browser that could not be
+    // started is told later, to `onOpenerFailed` (see deckbuilder::open).
+    bool openDeckBuilder (juce::String& error, std::function<void (const juce::String& error)> onOpenerFailed = {});
 
     //==============================================================================
     juce::AudioProcessorValueTreeState apvts;

@@ -5,6 +5,7 @@
 #include "CardTextFit.h"
 #include "LookDrawing.h"
 #include "QuenmaraLookAndFeel.h"
+#include "TextWrap.h"
 
 using namespace quenmara::look;
 
@@ -54,9 +55,13 @@ void drawDiamond (juce::Graphics& g, juce::Point<float> c, float s, float a)
 }
 
 //==============================================================================
-void SortilDisplay::setCard (const juce::String& text, const juce::String& id, bool animate)
+void SortilDisplay::setCard (const juce::String& text, const juce::String& id, bool animate) { show (text, id, false, animate); }
+
+void SortilDisplay::setMessage (const juce::String& message, bool animate) { show (message, {}, true, animate); }
+
+void SortilDisplay::show (const juce::String& text, const juce::String& id, bool isMessage, bool animate)
 {
-    if (text == cardText && id == cardId)
+    if (text == cardText && id == cardId && isMessage == showingMessage)
         return;
 
     // textImage is deliberately not brought up to date here: until the next
@@ -76,8 +81,10 @@ void SortilDisplay::setCard (const juce::String& text, const juce::String& id, b
 
     previousText = cardText;
     previousId = cardId;
+    previousWasMessage = showingMessage;
     cardText = text;
     cardId = id;
+    showingMessage = isMessage;
     updateCardCut();
 
     textDirty = true;
@@ -101,7 +108,7 @@ juce::Rectangle<int> SortilDisplay::textArea() const
 void SortilDisplay::updateCardCut()
 {
     const auto area = textArea();
-    cardCut = ! area.isEmpty()
+    cardCut = ! showingMessage && ! area.isEmpty()
               && quenmara::cardtext::fit (cardText.toUpperCase(), cardFont(), (float) area.getWidth(), (float) area.getHeight()).cut;
 }
 
@@ -112,16 +119,65 @@ juce::String SortilDisplay::getTooltip()
 
 juce::Image SortilDisplay::renderText (const juce::String& text, const juce::String& id, float scale) const
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
+    return renderLayer (text, id, false, scale);
+}
 
-    auto image = blankImage (w, h, scale);
+juce::Image SortilDisplay::renderLayer (const juce::String& text, const juce::String& id, bool isMessage, float scale) const
+{
+    auto image = blankImage ((float) getWidth(), (float) getHeight(), scale);
     if (image.isNull())
         return image;
 
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
 
+    // A message has no card, so no id and no footer.
+    if (isMessage)
+    {
+        drawMessageText (g, text);
+        return image;
+    }
+
+    drawCardText (g, text);
+
+    auto footer = getLocalBounds().removeFromBottom (28).reduced (20, 0);
+    g.setFont (QuenmaraLookAndFeel::serif (9.5f, false));
+    g.setColour (juce::Colour (0x8fc69037));
+    g.drawText (id + "  |  CLICK TO DRAW", footer, juce::Justification::centred, false);
+
+    return image;
+}
+
+void SortilDisplay::drawMessageText (juce::Graphics& g, const juce::String& message) const
+{
+    const auto area = textArea().toFloat();
+
+    // Half a card's size reads as a note beside the cards, not as one; smaller still only
+    // where a long path needs the lines.
+    auto font = QuenmaraLookAndFeel::serif (0.5f * cardFont().getHeight(), false);
+    auto lines = quenmara::textwrap::messageLines (message, font, area.getWidth());
+    if (const auto needed = font.getHeight() * (float) lines.size(); needed > area.getHeight() && needed > 0.0f)
+    {
+        font = font.withHeight (juce::jmax (9.0f, font.getHeight() * area.getHeight() / needed));
+        lines = quenmara::textwrap::messageLines (message, font, area.getWidth());
+    }
+
+    const auto lineHeight = font.getHeight();
+    const auto top = area.getY() + 0.5f * (area.getHeight() - lineHeight * (float) lines.size());
+    g.setFont (font);
+
+    // The first line says what happened, in the card's gold; the rest, in bronze, says
+    // where and why.
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        g.setColour (juce::Colour (i == 0 ? 0xffffdf8a : 0xffc69037));
+        g.drawText (lines[i], juce::Rectangle<float> (area.getX(), top + lineHeight * (float) i, area.getWidth(), lineHeight),
+                    juce::Justification::centred, false);
+    }
+}
+
+void SortilDisplay::drawCardText (juce::Graphics& g, const juce::String& text) const
+{
     const auto area = textArea().toFloat();
     const auto fit = quenmara::cardtext::fit (text.toUpperCase(), cardFont(), area.getWidth(), area.getHeight());
     const auto lineHeight = fit.font.getHeight();
@@ -147,13 +203,6 @@ juce::Image SortilDisplay::renderText (const juce::String& text, const juce::Str
                         juce::Rectangle<float> (area.getX() + pass.dx, top + pass.dy + lineHeight * (float) i, area.getWidth(), lineHeight),
                         juce::Justification::centred, false);
     }
-
-    auto footer = getLocalBounds().removeFromBottom (28).reduced (20, 0);
-    g.setFont (QuenmaraLookAndFeel::serif (9.5f, false));
-    g.setColour (juce::Colour (0x8fc69037));
-    g.drawText (id + "  |  CLICK TO DRAW", footer, juce::Justification::centred, false);
-
-    return image;
 }
 
 juce::Image SortilDisplay::renderBackground (float scale) const
@@ -198,10 +247,10 @@ void SortilDisplay::paint (juce::Graphics& g)
         if (backgroundImage.isValid())
         {
             backgroundScale = s;
-            textImage = renderText (cardText, cardId, s);
+            textImage = renderLayer (cardText, cardId, showingMessage, s);
 
             if (previousTextImage.isValid() && previousTextImage.getWidth() != backgroundImage.getWidth())
-                previousTextImage = renderText (previousText, previousId, s);
+                previousTextImage = renderLayer (previousText, previousId, previousWasMessage, s);
 
             textDirty = false;
         }
@@ -215,7 +264,7 @@ void SortilDisplay::paint (juce::Graphics& g)
     }
     else if (textDirty)
     {
-        textImage = renderText (cardText, cardId, s);
+        textImage = renderLayer (cardText, cardId, showingMessage, s);
         textDirty = false;
     }
 

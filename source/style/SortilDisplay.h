@@ -25,6 +25,13 @@ public:
     // from and the panel is on screen.
     void setCard (const juce::String& text, const juce::String& id, bool animate);
 
+    // Shows a message of the window's own where a card goes (why the deck in use is not
+    // the one expected, which deck is in use while no card is on show). Its lines are
+    // set as written, smaller than a card and not in capitals, so that a file's name and
+    // path read exactly. A card set afterwards replaces it, as it replaces a card.
+    void setMessage (const juce::String& message, bool animate);
+    bool isShowingMessage() const { return showingMessage; }
+
     // The text layer of one card: a transparent full-panel image at `scale`
     // pixels per unit, or a null image when that is smaller than a pixel.
     juce::Image renderText (const juce::String& text, const juce::String& id, float scale) const;
@@ -56,6 +63,10 @@ protected:
 private:
     friend struct SortilDisplayTestAccess;
 
+    void show (const juce::String& text, const juce::String& id, bool isMessage, bool animate);
+    juce::Image renderLayer (const juce::String& text, const juce::String& id, bool isMessage, float scale) const;
+    void drawCardText (juce::Graphics&, const juce::String& text) const;
+    void drawMessageText (juce::Graphics&, const juce::String& message) const;
     juce::Image renderBackground (float scale) const;
     juce::Font cardFont() const;
     juce::Rectangle<int> textArea() const;
@@ -70,6 +81,7 @@ private:
     float hoverAmount = 0.0f;
     bool mouseInside = false;
     bool cardCut = false;
+    bool showingMessage = false, previousWasMessage = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SortilDisplay)
 };

@@ -179,18 +179,24 @@ TEST (DeckBuilderHandOff, ReportsAFolderItCannotWriteAndABrowserThatWillNotStart
     FakeBrowser browser;
     juce::String error;
 
+    // The page was written; the browser's refusal comes through the opener's answer.
     browser.launches = false;
-    EXPECT_FALSE (processor.openDeckBuilder (error));
-    EXPECT_EQ (error, "Could not open the Deck Builder in the default browser:\n" + deckbuilder::getPageFile().getFullPathName());
+    juce::StringArray openerErrors;
+    const auto collect = [&openerErrors] (const juce::String& openerError) { openerErrors.add (openerError); };
+    EXPECT_TRUE (processor.openDeckBuilder (error, collect)) << error;
+    EXPECT_EQ (openerErrors, juce::StringArray ("Could not open the Deck Builder in the default browser:\n"
+                                                + deckbuilder::getPageFile().getFullPathName()));
     EXPECT_TRUE (deckbuilder::getHandOffFile().existsAsFile());
 
     // A file where the folder should be.
     deckbuilder::getFolder().deleteRecursively();
     deckbuilder::getFolder().replaceWithText ("in the way");
     browser.opened.clear();
-    EXPECT_FALSE (processor.openDeckBuilder (error));
+    openerErrors.clear();
+    EXPECT_FALSE (processor.openDeckBuilder (error, collect));
     EXPECT_EQ (error, "The Deck Builder could not be written to:\n" + deckbuilder::getFolder().getFullPathName());
     EXPECT_TRUE (browser.opened.isEmpty());
+    EXPECT_TRUE (openerErrors.isEmpty());
     EXPECT_EQ (deckbuilder::getFolder().loadFileAsString(), "in the way");
 }
 

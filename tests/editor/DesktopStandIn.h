@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,25 @@ inline const bool bareXServerPrepared = prepareBareXServer();
 class DesktopStandIn
 {
 public:
+    // Where reveals, web pages and Deck Builder launches go: recorded here, or to the
+    // real launcher, which runs whatever "xdg-open" the test put first on PATH.
+    enum class Openers
+    {
+        recorded,
+        launched
+    };
+
+    explicit DesktopStandIn (Openers openers = Openers::recorded)
+        : services (replacementFor (openers))
+    {
+        if (openers == Openers::recorded)
+            opener.emplace ([this] (const juce::String& path)
+            {
+                documentsOpened.push_back (path);
+                return documentsOpen;
+            });
+    }
+
     struct MessageBox
     {
         juce::MessageBoxOptions options;
@@ -82,28 +102,31 @@ public:
     bool documentsOpen = true; // whether a Deck Builder launch succeeds
 
 private:
-    quenmara::editor::ScopedDesktopServices services { {
-        [this] (const juce::MessageBoxOptions& options, std::function<void (int)> onResult)
-        { messageBoxes.push_back ({ options, std::move (onResult) }); },
-        [this] (std::unique_ptr<juce::AlertWindow> window, std::function<void (int)> onResult)
-        { dialogs.push_back ({ std::move (window), std::move (onResult) }); },
-        [this] (const quenmara::editor::FileRequest& request, std::function<void (const juce::File&)> onResult)
-        {
-            fileChoices.push_back ({ request, std::move (onResult) });
-            return std::unique_ptr<juce::FileChooser>();
-        },
-        [this] (const juce::File& file) { revealed.push_back (file); },
-        [this] (const juce::URL& url)
-        {
-            webPages.push_back (url);
-            return true;
-        },
-    } };
-
-    quenmara::deckbuilder::ScopedDocumentOpener opener { [this] (const juce::String& path)
+    quenmara::editor::DesktopServices replacementFor (Openers openers)
     {
-        documentsOpened.push_back (path);
-        return documentsOpen;
-    } };
+        quenmara::editor::DesktopServices replacement {
+            [this] (const juce::MessageBoxOptions& options, std::function<void (int)> onResult)
+            { messageBoxes.push_back ({ options, std::move (onResult) }); },
+            [this] (std::unique_ptr<juce::AlertWindow> window, std::function<void (int)> onResult)
+            { dialogs.push_back ({ std::move (window), std::move (onResult) }); },
+            [this] (const quenmara::editor::FileRequest& request, std::function<void (const juce::File&)> onResult)
+            {
+                fileChoices.push_back ({ request, std::move (onResult) });
+                return std::unique_ptr<juce::FileChooser>();
+            },
+            [this] (const juce::File& file) { revealed.push_back (file); },
+            [this] (const juce::URL& url) { webPages.push_back (url); },
+        };
+
+        if (openers == Openers::launched)
+        {
+            replacement.revealToUser = quenmara::editor::realDesktop().revealToUser;
+            replacement.openInBrowser = quenmara::editor::realDesktop().openInBrowser;
+        }
+        return replacement;
+    }
+
+    quenmara::editor::ScopedDesktopServices services;
+    std::optional<quenmara::deckbuilder::ScopedDocumentOpener> opener;
 };
 } // namespace quenmara::test

@@ -126,7 +126,9 @@ TEST (EditorCards, WithoutAHistoryNothingShowsAndTheHistoryButtonsAreOff)
 
     EXPECT_EQ (p.deck.getHistoryPlace(), (SortilDeck::HistoryPlace { -1, 0 }));
     EXPECT_EQ (historyButtons (editor), (HistoryButtons { false, false }));
-    EXPECT_EQ (Access::cardDisplay (editor).getDescription(), juce::String());
+    // Not a blank panel: which deck a click draws from.
+    EXPECT_TRUE (Access::cardDisplay (editor).isShowingMessage());
+    EXPECT_TRUE (Access::cardDisplay (editor).getDescription().contains ("2 cards"));
 
     Access::previousCardButton (editor).onClick();
     Access::nextCardButton (editor).onClick();

@@ -1,5 +1,7 @@
 #include "EditorBehaviourSupport.h"
 
+#include "FakeOpener.h"
+#include "deck/DeckFiles.h"
 #include "persistence/DataFolder.h"
 
 using Access = EditorTestAccess;
@@ -50,6 +52,28 @@ void pick (DesktopStandIn& desktop, const juce::File& file)
     onResult (file);
 }
 
+// The user picks `file` to import and, asked whether it may replace the editable deck,
+// answers yes.
+void importConfirmed (QuenmaraAudioProcessorEditor& editor, DesktopStandIn& desktop, const juce::File& file)
+{
+    Access::chooseDeckMenuItem (editor, 6);
+    const auto boxesBefore = desktop.messageBoxes.size();
+    pick (desktop, file);
+    ASSERT_EQ (desktop.messageBoxes.size(), boxesBefore + 1);
+    ASSERT_EQ (desktop.messageBoxes.back().title(), "Replace editable deck?");
+    desktop.messageBoxes.back().press ("Import");
+}
+
+// The deck in use as the panel names it while no card is on show.
+juce::String summaryOf (const juce::File& file, int cards)
+{
+    return file.getFileName() + "\n" + juce::String (cards) + " cards " + juce::String::charToString (0x00b7) + " click to draw";
+}
+
+// Long enough for any machine to run a shell script, however loaded: the tests wait for
+// what they check and only ever fail on this.
+constexpr int patientWaitMs = 20000;
+
 TEST (EditorDeck, ACustomDeckIsUsedUntilReloadReturnsToTheEditableDeck)
 {
     EditorRig rig;
@@ -72,10 +96,10 @@ TEST (EditorDeck, ACustomDeckIsUsedUntilReloadReturnsToTheEditableDeck)
     EXPECT_EQ (p.deck.getSource().file, custom);
     EXPECT_TRUE (p.deck.getSource().isCustom);
     EXPECT_EQ (headerOf (editor), "Custom deck active");
-    // A fresh history: nothing on show yet, nowhere to step.
+    // A fresh history: no card on show yet, nowhere to step; the panel names the deck.
     EXPECT_EQ (p.deck.getHistoryPlace(), (SortilDeck::HistoryPlace { -1, 0 }));
     EXPECT_FALSE (Access::previousCardButton (editor).isEnabled());
-    EXPECT_EQ (Access::cardDisplay (editor).getDescription(), juce::String());
+    EXPECT_EQ (Access::cardDisplay (editor).getDescription(), summaryOf (custom, 3));
 
     for (int i = 0; i < 3; ++i)
         Access::cardDisplay (editor).onClick();
@@ -218,8 +242,17 @@ TEST (EditorDeck, ImportMakesTheDeckEveryonesDefaultAndBacksUpTheOldOne)
         // Any extension will do for an import, and Windows line ends become "\n".
         const auto file = rig.home.getHome().getChildFile ("from a friend.txt");
         quenmara::test::saveOver (file, deckText (importedCards, "\r\n"));
-        Access::chooseDeckMenuItem (editor, 6);
-        pick (desktop, file);
+        if (hadEditableDeck)
+        {
+            importConfirmed (editor, desktop, file);
+            desktop.messageBoxes.clear();
+        }
+        else
+        {
+            // Nothing to replace, so nothing to ask.
+            Access::chooseDeckMenuItem (editor, 6);
+            pick (desktop, file);
+        }
 
         EXPECT_TRUE (desktop.messageBoxes.empty()) << hadEditableDeck;
         EXPECT_EQ (ideaIds (p.deck), juce::StringArray ({ "i1", "i2", "i3" }));
@@ -276,11 +309,8 @@ TEST (EditorDeck, ImportsWithinOneSecondKeepEveryBackup)
     quenmara::test::saveOver (first, deckText (importedCards));
     quenmara::test::saveOver (second, deckText ({ { "s1", "Second deck" } }));
     for (const auto& file : { first, second })
-    {
-        Access::chooseDeckMenuItem (editor, 6);
-        pick (desktop, file);
-    }
-    ASSERT_TRUE (desktop.messageBoxes.empty());
+        importConfirmed (editor, desktop, file);
+    ASSERT_EQ (desktop.messageBoxes.size(), 2u);
     EXPECT_EQ (ideaIds (p.deck), juce::StringArray ({ "s1" }));
 
     for (int s = 0; s < 3; ++s)
@@ -431,5 +461,200 @@ TEST (EditorDeck, EditDeckOpensTheDeckBuilderOrSaysWhyNot)
     ASSERT_EQ (desktop.messageBoxes.size(), 1u);
     EXPECT_EQ (desktop.messageBoxes[0].message(),
                "Could not open the Deck Builder in the default browser:\n" + quenmara::deckbuilder::getPageFile().getFullPathName());
+}
+
+TEST (EditorDeck, ImportAsksBeforeReplacingTheEditableDeckAndNamesTheBackupItKeeps)
+{
+    EditorRig rig;
+    DesktopStandIn desktop;
+    auto& p = *rig.processor;
+    auto& editor = rig.open();
+    const auto previous = editableDeck().loadFileAsString();
+    const auto ids = ideaIds (p.deck);
+    const auto file = rig.home.getHome().getChildFile ("friend.json");
+    quenmara::test::saveOver (file, deckText (importedCards));
+
+    for (const juce::String answer : { "Cancel", "Import" })
+    {
+        Access::chooseDeckMenuItem (editor, 6);
+        pick (desktop, file);
+        ASSERT_EQ (desktop.messageBoxes.size(), 1u) << answer;
+        const auto question = desktop.messageBoxes[0];
+        desktop.messageBoxes.clear();
+        EXPECT_EQ (question.title(), "Replace editable deck?");
+        EXPECT_EQ (question.buttons(), juce::StringArray ({ "Import", "Cancel" }));
+        const auto named = question.message().fromLastOccurrenceOf ("\n", false, false);
+        EXPECT_TRUE (question.message().startsWith ("Make \"friend.json\" the default deck of every instance?")) << question.message();
+        EXPECT_EQ (juce::File (named).getParentDirectory(), backupFolder()) << question.message();
+
+        // Nothing happens before the answer.
+        EXPECT_EQ (editableDeck().loadFileAsString(), previous);
+        EXPECT_EQ (ideaIds (p.deck), ids);
+
+        question.press (answer);
+        if (answer == "Cancel")
+        {
+            EXPECT_EQ (editableDeck().loadFileAsString(), previous);
+            EXPECT_EQ (ideaIds (p.deck), ids);
+            EXPECT_TRUE (backups().isEmpty());
+        }
+        else
+        {
+            EXPECT_EQ (editableDeck().loadFileAsString(), deckText (importedCards));
+            EXPECT_EQ (ideaIds (p.deck), juce::StringArray ({ "i1", "i2", "i3" }));
+            EXPECT_EQ (backups(), juce::Array<juce::File> ({ juce::File (named) }));
+            EXPECT_EQ (juce::File (named).loadFileAsString(), previous);
+        }
+        EXPECT_TRUE (desktop.messageBoxes.empty()) << answer;
+    }
+}
+
+TEST (EditorDeck, EveryDeckActionLeavesACardOrTheDeckInUseOnShow)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (QuenmaraAudioProcessorEditor&, DesktopStandIn&, const juce::File& deckFile)> act;
+        bool freshHistory;
+    };
+    const Case cases[] {
+        { "reload", [] (auto& editor, auto&, auto&) { quenmara::test::leftClick (Access::reloadDeckButton (editor)); }, false },
+        { "custom deck", [] (auto& editor, auto& desktop, auto& deckFile)
+          {
+              Access::chooseDeckMenuItem (editor, 4);
+              pick (desktop, deckFile);
+          }, true },
+        { "import", [] (auto& editor, auto& desktop, auto& deckFile) { importConfirmed (editor, desktop, deckFile); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditorRig rig;
+        DesktopStandIn desktop;
+        auto& p = *rig.processor;
+        auto& editor = rig.open();
+        const auto deckFile = rig.home.getHome().getChildFile ("cards.json");
+        quenmara::test::saveOver (deckFile, deckText (importedCards));
+        auto& display = Access::cardDisplay (editor);
+
+        c.act (editor, desktop, deckFile);
+        desktop.messageBoxes.clear();
+
+        if (c.freshHistory)
+        {
+            // No card on show yet: the deck now in use and how to draw from it.
+            EXPECT_TRUE (display.isShowingMessage()) << c.what;
+            EXPECT_EQ (display.getDescription(), summaryOf (p.deck.getSource().file, 3)) << c.what;
+        }
+        else
+        {
+            EXPECT_FALSE (display.isShowingMessage()) << c.what;
+            EXPECT_EQ (display.getDescription(), p.deck.getCurrentText()) << c.what;
+        }
+        EXPECT_NE (display.getDescription(), juce::String()) << c.what;
+
+        // The timer keeps it, and a click draws a card of the deck in use.
+        tick (editor, CardPanel::deckPollEveryTicks);
+        EXPECT_EQ (display.isShowingMessage(), c.freshHistory) << c.what;
+        display.onClick();
+        EXPECT_FALSE (display.isShowingMessage()) << c.what;
+        EXPECT_EQ (display.getDescription(), p.deck.getCurrentText()) << c.what;
+        EXPECT_TRUE (ideaIds (p.deck).contains (p.getCurrentSortilId())) << c.what;
+    }
+}
+
+TEST (EditorDeck, AnEditableDeckThatCouldNotBeReadIsToldInThePanelUntilTheUserMovesOn)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (QuenmaraAudioProcessorEditor&, DesktopStandIn&, const juce::File& customDeck)> moveOn;
+    };
+    const Case cases[] {
+        { "draws a card", [] (auto& editor, auto&, auto&) { Access::cardDisplay (editor).onClick(); } },
+        { "reloads the deck", [] (auto& editor, auto&, auto&) { quenmara::test::leftClick (Access::reloadDeckButton (editor)); } },
+        { "loads a custom deck", [] (auto& editor, auto& desktop, auto& customDeck)
+          {
+              Access::chooseDeckMenuItem (editor, 4);
+              pick (desktop, customDeck);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        EditorRig rig;
+        DesktopStandIn desktop;
+        // The processor starts over a deck it cannot read.
+        quenmara::test::saveOver (editableDeck(), "{ \"ideas\": 3 }");
+        rig.processor = std::make_unique<QuenmaraAudioProcessor>();
+        auto& p = *rig.processor;
+        const auto problem = p.deck.getEditableDeckProblem();
+        ASSERT_TRUE (problem.contains (editableDeck().getFullPathName())) << problem;
+        ASSERT_TRUE (problem.contains ("The JSON file must contain an 'ideas' array.")) << problem;
+
+        auto& editor = rig.open();
+        auto& display = Access::cardDisplay (editor);
+        EXPECT_TRUE (display.isShowingMessage()) << c.what;
+        EXPECT_EQ (display.getDescription(), problem) << c.what;
+
+        // It stays, in the panel and not in a box, however long the window is open.
+        tick (editor, 2 * CardPanel::deckPollEveryTicks);
+        EXPECT_EQ (display.getDescription(), problem) << c.what;
+        EXPECT_TRUE (desktop.messageBoxes.empty()) << c.what;
+
+        const auto customDeck = rig.home.getHome().getChildFile ("custom.json");
+        quenmara::test::saveOver (customDeck, deckText (importedCards));
+        c.moveOn (editor, desktop, customDeck);
+        EXPECT_FALSE (display.getDescription().contains (editableDeck().getFullPathName())) << c.what;
+        EXPECT_NE (display.getDescription(), juce::String()) << c.what;
+
+        // Said once: a window opened later shows the cards.
+        rig.close();
+        auto& reopened = rig.open();
+        EXPECT_FALSE (Access::cardDisplay (reopened).getDescription().contains (editableDeck().getFullPathName())) << c.what;
+        // The file is the user's to repair; nothing wrote over it.
+        EXPECT_EQ (editableDeck().loadFileAsString(), "{ \"ideas\": 3 }") << c.what;
+    }
+}
+
+TEST (EditorDeck, OpenersAreReapedAndABrowserThatCannotStartIsReported)
+{
+    EditorRig rig;
+    DesktopStandIn desktop (DesktopStandIn::Openers::launched);
+    auto& editor = rig.open();
+    const auto page = quenmara::deckbuilder::getPageFile().getFullPathName();
+    const auto waitFor = [] (const std::function<bool()>& condition)
+    { return quenmara::test::dispatchMessagesUntil (condition, patientWaitMs); };
+
+    {
+        const quenmara::test::FakeOpener opening;
+        const auto before = quenmara::test::childProcesses();
+        quenmara::test::leftClick (Access::editDeckButton (editor));
+        for (const int item : { 2, 3, 5 })
+            Access::chooseDeckMenuItem (editor, item);
+
+        ASSERT_TRUE (waitFor ([&] { return opening.targets().size() == 4 && quenmara::test::childProcessesSince (before).empty(); }))
+            << opening.targets().joinIntoString (", ") << "; defunct: " << quenmara::test::defunct (quenmara::test::childProcessesSince (before));
+        // They run side by side, so in any order.
+        auto targets = opening.targets();
+        targets.sort (false);
+        juce::StringArray expected { page, editableDeck().getParentDirectory().getFullPathName(),
+                                     quenmara::deckbuilder::getFolder().getFullPathName(), CardPanel::deckPageAddress };
+        expected.sort (false);
+        EXPECT_EQ (targets, expected);
+        quenmara::test::dispatchPendingMessages();
+        EXPECT_TRUE (desktop.messageBoxes.empty());
+    }
+
+    // xdg-open with no browser to hand the page to: the user learns where the page is.
+    for (const auto behaviour : { quenmara::test::FakeOpener::Behaviour::exitsWith, quenmara::test::FakeOpener::Behaviour::missing })
+    {
+        desktop.messageBoxes.clear();
+        const quenmara::test::FakeOpener failing (behaviour, 3);
+        quenmara::test::leftClick (Access::editDeckButton (editor));
+        ASSERT_TRUE (waitFor ([&] { return ! desktop.messageBoxes.empty(); }));
+        EXPECT_EQ (desktop.messageBoxes[0].message(), "Could not open the Deck Builder in the default browser:\n" + page);
+        EXPECT_EQ (desktop.messageBoxes.size(), 1u);
+    }
 }
 } // namespace
