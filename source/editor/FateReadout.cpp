@@ -22,9 +22,9 @@ FateReadout::FateReadout()
     setTooltip ("Double-click to type a FATE number");
     setMouseCursor (juce::MouseCursor::IBeamCursor);
 
-    // The number is read, not reached with Tab: the knob beside it is, and the entry
-    // takes the keyboard itself while it is open.
-    setWantsKeyboardFocus (false);
+    // Reached with Tab, where Return opens the entry, as a double-click does; a click
+    // leaves the keys with the host.
+    setWantsKeyboardFocus (true);
     setMouseClickGrabsKeyboardFocus (false);
 
     setColour (juce::Label::textColourId, juce::Colour (0xffffdf8a));
@@ -54,6 +54,15 @@ void FateReadout::showSeed (int seed)
 {
     shownSeed = seed;
     setText (textForSeed (seed), juce::dontSendNotification);
+}
+
+bool FateReadout::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::returnKey || isBeingEdited())
+        return false;
+
+    showEditor();
+    return true;
 }
 
 void FateReadout::resized()

@@ -5,9 +5,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The FATE number engraved beside its knob, readable at a glance. A double-click
-// opens an entry for an exact seed: Return applies it, Escape leaves FATE as it was,
-// and a click elsewhere applies it as any text field of the console does.
+// The FATE number engraved beside its knob, readable at a glance. A double-click (or
+// Return, once reached with Tab) opens an entry for an exact seed: Return applies it,
+// Escape leaves FATE as it was, and a click elsewhere applies it as any text field of
+// the console does.
 class FateReadout : public juce::Label
 {
 public:
@@ -27,6 +28,7 @@ public:
     static constexpr int highestSeed = 9999;
 
     void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
 
 protected:
     juce::TextEditor* createEditorComponent() override;

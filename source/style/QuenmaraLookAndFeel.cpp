@@ -240,6 +240,10 @@ void QuenmaraLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     const auto margin = 0.3f * pillHeight;
     const auto track = juce::Rectangle<float> (margin, 0.5f * (h - pillHeight), pillWidth, pillHeight);
 
+    // Too small a button to hold a pill holds nothing.
+    if (! (pillHeight >= 1.0f))
+        return;
+
     g.setColour (juce::Colour (Palette::nearBlack));
     g.fillRoundedRectangle (track, 0.5f * pillHeight);
     g.setColour (juce::Colour (highlighted ? 0xf2c69037 : 0xf25c3b12));

@@ -229,6 +229,8 @@ TEST (EditorKnobs, TypedSeedSetsFateExactly)
 {
     EditorRig rig;
     auto& editor = rig.open();
+    // In a window, where the entry can take the keyboard.
+    quenmara::test::OnRecordingDesktop desktop (editor);
     auto& readout = Access::fateReadout (editor);
     const auto escape = juce::KeyPress (juce::KeyPress::escapeKey);
     const auto enter = juce::KeyPress (juce::KeyPress::returnKey);
@@ -244,15 +246,22 @@ TEST (EditorKnobs, TypedSeedSetsFateExactly)
         { "4321", escape, 500 },
     };
 
+    bool byDoubleClick = true;
     for (const auto& c : cases)
     {
         setParameter (*rig.processor, "fate", 500.0f);
         ASSERT_TRUE (quenmara::test::dispatchMessagesUntil ([&] { return readout.getText() == "0500"; }, 2000));
 
-        readout.showEditor();
+        // Opened in turn by a double-click and by Return once reached with Tab.
+        if (byDoubleClick)
+            static_cast<juce::Component&> (readout).mouseDoubleClick (quenmara::test::mouseEventFor (readout, quenmara::test::leftButton, false));
+        else
+            EXPECT_TRUE (readout.keyPressed (enter));
+        byDoubleClick = ! byDoubleClick;
         auto* entry = readout.getCurrentTextEditor();
         ASSERT_NE (entry, nullptr);
-        // What was there is selected, so typing replaces it.
+        // The keys go to the entry, and what was there is selected: typing replaces it.
+        EXPECT_TRUE (entry->hasKeyboardFocus (false));
         EXPECT_EQ (entry->getHighlightedText(), "0500");
         entry->insertTextAtCaret (c.typed);
         entry->keyPressed (c.key);
