@@ -68,6 +68,8 @@ bool FateReadout::keyPressed (const juce::KeyPress& key)
 void FateReadout::resized()
 {
     setFont (QuenmaraLookAndFeel::serif (digitHeightShare * (float) getHeight(), true));
+    // The entry, while open, covers the window.
+    juce::Label::resized();
 }
 
 juce::TextEditor* FateReadout::createEditorComponent()

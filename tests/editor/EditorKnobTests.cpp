@@ -262,6 +262,7 @@ TEST (EditorKnobs, TypedSeedSetsFateExactly)
         ASSERT_NE (entry, nullptr);
         // The keys go to the entry, and what was there is selected: typing replaces it.
         EXPECT_TRUE (entry->hasKeyboardFocus (false));
+        EXPECT_EQ (entry->getBounds(), readout.getLocalBounds());
         EXPECT_EQ (entry->getHighlightedText(), "0500");
         entry->insertTextAtCaret (c.typed);
         entry->keyPressed (c.key);
