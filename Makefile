@@ -105,6 +105,7 @@ install: build
 skin: configure
 	$(LOCK) cmake --build $(BUILD_DIR) -j$(JOBS) --target QuenmaraSkinGenerator
 	$(BUILD_DIR)/QuenmaraSkinGenerator resources/QuenmaraSkin.png
+	$(BUILD_DIR)/QuenmaraSkinGenerator resources/QuenmaraSkin2x.png 2
 
 # libFuzzer harnesses for the deck loader and merge, presets, the plug-in state and the
 # settings file (tests/fuzz). Each runs on its committed seeds plus what earlier runs found

@@ -13,36 +13,32 @@ namespace skin = quenmara::skin;
 using quenmara::panel::fillRadial;
 using quenmara::panel::insetClamped;
 
-// Where an underline glows: a little above the bottom of the button's plate, which
-// is where the skin draws its unlit groove.
-juce::Point<float> underlineCentre (juce::Rectangle<float> plate)
-{
-    return { plate.getCentreX(), plate.getBottom() - 12.0f };
-}
+// The lit bar fills the groove the skin cuts for it, short of its rounded ends.
+float underlineHalfWidth (juce::Rectangle<float> groove) { return 0.46f * groove.getWidth(); }
 
-// Half the length of the lit bar: a little under a quarter of the plate's width.
-float underlineHalfWidth (juce::Rectangle<float> plate) { return 0.23f * plate.getWidth(); }
-
-// The glowing bar under an active bottom-row button.
-void drawUnderline (juce::Graphics& g, juce::Rectangle<int> plate)
+// The glowing bar under an active bottom-row button, lit in the groove under it.
+void drawUnderline (juce::Graphics& g, juce::Rectangle<float> groove)
 {
-    const auto r = plate.toFloat();
-    const auto p = underlineCentre (r);
-    const auto hw = underlineHalfWidth (r);
+    const auto p = groove.getCentre();
+    const auto hw = underlineHalfWidth (groove);
     if (! (hw > 0.0f))
         return;
 
     fillRadial (g, p, 0.9f * hw, 0x1affb84a, 0.35f, 0x0bffb84a, 0x00ffb84a);
 
+    // The soft light fills the groove's depth; the bright core is under half of it,
+    // never thinner than a line that still shows.
+    const auto depth = groove.getHeight();
+    const auto core = juce::jmax (1.2f, 0.45f * depth);
     g.setColour (juce::Colour (0x29ffd56a));
-    g.drawLine (p.x - hw - 2.0f, p.y, p.x + hw + 2.0f, p.y, 4.0f);
+    g.drawLine (p.x - hw - 2.0f, p.y, p.x + hw + 2.0f, p.y, juce::jmax (core, depth));
 
     juce::ColourGradient bar (juce::Colour (0x00ffd56a), p.x - hw, p.y, juce::Colour (0x00ffd56a), p.x + hw, p.y, false);
     bar.addColour (0.15, juce::Colour (0xd9ffd56a));
     bar.addColour (0.5, juce::Colour (0xfafff1c4));
     bar.addColour (0.85, juce::Colour (0xd9ffd56a));
     g.setGradientFill (bar);
-    g.fillRect (juce::Rectangle<float> (p.x - hw, p.y - 0.8f, 2.0f * hw, 1.6f));
+    g.fillRect (juce::Rectangle<float> (p.x - hw, p.y - 0.5f * core, 2.0f * hw, core));
 }
 } // namespace
 
@@ -86,7 +82,7 @@ ConsoleFrame::ConsoleFrame (QuenmaraAudioProcessor& processor, juce::Component& 
     };
 
     // The underline under INVOKE glows beyond the button's own bounds.
-    invokeButton.onStateChange = [this] { repaint (underlineBounds (skin::invokePlate)); };
+    invokeButton.onStateChange = [this] { repaint (underlineBounds (skin::invokeGroove)); };
 }
 
 void ConsoleFrame::showPage (ConsolePage page)
@@ -116,16 +112,29 @@ void ConsoleFrame::refresh()
         rebuildScaledSkin();
 }
 
+const juce::Image& ConsoleFrame::skinSourceFor (float pixelScale)
+{
+    if (! skin::wantsDoubleDensitySkin (getWidth(), pixelScale))
+        return skinImage;
+
+    if (! doubleDensitySkinImage.isValid())
+        doubleDensitySkinImage = juce::ImageCache::getFromMemory (BinaryData::QuenmaraSkin2x_png, BinaryData::QuenmaraSkin2x_pngSize);
+
+    // A picture that cannot be decoded leaves the ordinary one to be scaled up.
+    return doubleDensitySkinImage.isValid() ? doubleDensitySkinImage : skinImage;
+}
+
 void ConsoleFrame::rebuildScaledSkin()
 {
     const auto w = juce::roundToInt ((float) getWidth() * pendingSkinScale);
     const auto h = juce::roundToInt ((float) getHeight() * pendingSkinScale);
-    if (w <= 0 || h <= 0 || ! skinImage.isValid())
+    const auto& source = skinSourceFor (pendingSkinScale);
+    if (w <= 0 || h <= 0 || ! source.isValid())
         return;
 
-    scaledSkinImage = (skinImage.getWidth() == w && skinImage.getHeight() == h)
-                          ? skinImage
-                          : skinImage.rescaled (w, h, juce::Graphics::highResamplingQuality);
+    scaledSkinImage = (source.getWidth() == w && source.getHeight() == h)
+                          ? source
+                          : source.rescaled (w, h, juce::Graphics::highResamplingQuality);
     scaledSkinScale = pendingSkinScale;
     repaint();
 }
@@ -174,8 +183,7 @@ void ConsoleFrame::drawHeaderCaptions (juce::Graphics& g)
     const auto sx = (float) getWidth() / (float) quenmara::skinWidth;
     const auto lineInset = 42.0f * sx;
 
-    // The captions were set at 11.5 px in a 1200 px wide window.
-    g.setFont (QuenmaraLookAndFeel::serif (11.5f * (float) getWidth() / 1200.0f, true));
+    g.setFont (QuenmaraLookAndFeel::serif (11.5f * skin::letteringScale (getWidth()), true));
 
     for (const auto& [area, caption] : { std::pair { skin::presetCaption, "PRESET" }, std::pair { skin::libraryCaption, "LIBRARY" } })
     {
@@ -195,23 +203,28 @@ void ConsoleFrame::drawHeaderCaptions (juce::Graphics& g)
 }
 
 //==============================================================================
-juce::Rectangle<int> ConsoleFrame::underlineBounds (skin::Area plate) const
+juce::Rectangle<float> ConsoleFrame::grooveInWindow (skin::Area groove) const
 {
-    const auto r = skinRect (plate).toFloat();
+    return skin::toEditorExact (groove, getWidth(), getHeight());
+}
+
+juce::Rectangle<int> ConsoleFrame::underlineBounds (skin::Area groove) const
+{
+    const auto r = grooveInWindow (groove);
     const auto hw = underlineHalfWidth (r);
     const auto reach = juce::jmax (0.9f * hw, hw + 2.0f) + 2.0f;
-    const auto p = underlineCentre (r);
+    const auto p = r.getCentre();
     return juce::Rectangle<float> (p.x - reach, p.y - reach, 2.0f * reach, 2.0f * reach).getSmallestIntegerContainer();
 }
 
 void ConsoleFrame::paintOverChildren (juce::Graphics& g)
 {
-    const auto pagePlate = delayPageButton.getToggleState() ? skin::delayPagePlate : skin::cardPagePlate;
-    if (g.clipRegionIntersects (underlineBounds (pagePlate)))
-        drawUnderline (g, skinRect (pagePlate));
+    const auto pageGroove = delayPageButton.getToggleState() ? skin::delayPageGroove : skin::cardPageGroove;
+    if (g.clipRegionIntersects (underlineBounds (pageGroove)))
+        drawUnderline (g, grooveInWindow (pageGroove));
 
-    if (invokeButton.getToggleState() && g.clipRegionIntersects (underlineBounds (skin::invokePlate)))
-        drawUnderline (g, skinRect (skin::invokePlate));
+    if (invokeButton.getToggleState() && g.clipRegionIntersects (underlineBounds (skin::invokeGroove)))
+        drawUnderline (g, grooveInWindow (skin::invokeGroove));
 
     drawDelayActiveLamp (g);
 }

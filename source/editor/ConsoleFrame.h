@@ -43,15 +43,19 @@ private:
     friend struct EditorTestAccess;
 
     void rebuildScaledSkin();
+    // The picture to resample for the window at `pixelScale`: the double-density one
+    // is decoded only once a window needs it.
+    const juce::Image& skinSourceFor (float pixelScale);
     void drawSkin (juce::Graphics&);
     void drawHeaderCaptions (juce::Graphics&);
     void drawDelayActiveLamp (juce::Graphics&);
-    // The part of the window a glowing underline under `plate` may touch.
-    juce::Rectangle<int> underlineBounds (quenmara::skin::Area plate) const;
+    juce::Rectangle<float> grooveInWindow (quenmara::skin::Area groove) const;
+    // The part of the window the glowing underline in `groove` may touch.
+    juce::Rectangle<int> underlineBounds (quenmara::skin::Area groove) const;
 
     juce::Component& editor;
 
-    juce::Image skinImage;
+    juce::Image skinImage, doubleDensitySkinImage;
     juce::Image scaledSkinImage;
     float scaledSkinScale = 0.0f;
     float pendingSkinScale = 1.0f;

@@ -126,6 +126,9 @@ void DelayPage::resized()
         { &bbdToneKnob, skin::bbdToneKnob },
     });
 
+    for (auto* knob : knobs())
+        quenmara::editor::fitTextBox (*knob, quenmara::skin::letteringScale (getWidth()));
+
     showControlsInUse (true);
 }
 
@@ -200,6 +203,13 @@ void DelayPage::syncLinkedControlsFromLeft()
 }
 
 //==============================================================================
+DelayPage::Lettering DelayPage::lettering() const
+{
+    const auto s = quenmara::skin::letteringScale (getWidth());
+    return { QuenmaraLookAndFeel::serif (19.0f * s, true), QuenmaraLookAndFeel::serif (10.8f * s, true),
+             QuenmaraLookAndFeel::serif (11.0f * s, false), s };
+}
+
 void DelayPage::paint (juce::Graphics& g)
 {
     // Where the card display is on the other page.
@@ -207,70 +217,72 @@ void DelayPage::paint (juce::Graphics& g)
     if (panel.isEmpty() || ! g.clipRegionIntersects (panel))
         return;
 
-    const auto px = (float) panel.getX();
-    const auto py = (float) panel.getY();
-    const auto pw = (float) panel.getWidth();
-    const auto ph = (float) panel.getHeight();
+    const auto text = lettering();
+    const auto s = text.scale;
+    const auto area = panel.toFloat();
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0c0a06), px, py, juce::Colour (0xff050505), px + pw, py + ph, false));
-    g.fillRoundedRectangle (panel.toFloat(), 14.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0c0a06), area.getTopLeft(), juce::Colour (0xff050505), area.getBottomRight(), false));
+    g.fillRoundedRectangle (area, 14.0f * s);
     g.setColour (juce::Colour (0x33c69037));
-    g.drawRoundedRectangle (quenmara::panel::insetClamped (panel.toFloat(), 3.0f), 12.0f, 1.1f);
+    g.drawRoundedRectangle (quenmara::panel::insetClamped (area, 3.0f * s), 12.0f * s, 1.1f);
 
     g.setColour (juce::Colour (0xffffdf8a));
-    g.setFont (QuenmaraLookAndFeel::serif (19.0f, true));
-    g.drawText ("DELAY DIVINATION", panel.getX(), panel.getY() + 13, panel.getWidth(), 28, juce::Justification::centred, false);
+    g.setFont (text.title);
+    g.drawText ("DELAY DIVINATION", area.withTrimmedTop (13.0f * s).withHeight (28.0f * s), juce::Justification::centred, false);
 
-    const auto cx = (float) (panel.getX() + panel.getWidth() / 2);
-    const auto ruleY = py + 50.0f;
+    const auto cx = area.getCentreX();
+    const auto ruleY = area.getY() + 50.0f * s;
     g.setColour (juce::Colour (0x7ac69037));
-    g.drawLine (cx - 115.0f, ruleY, cx - 15.0f, ruleY, 1.0f);
-    g.drawLine (cx + 15.0f, ruleY, cx + 115.0f, ruleY, 1.0f);
-    drawDiamond (g, { cx, ruleY }, 4.0f, 0.75f);
+    g.drawLine (cx - 115.0f * s, ruleY, cx - 15.0f * s, ruleY, 1.0f);
+    g.drawLine (cx + 15.0f * s, ruleY, cx + 115.0f * s, ruleY, 1.0f);
+    drawDiamond (g, { cx, ruleY }, 4.0f * s, 0.75f);
 
     if (syncButton.getToggleState())
     {
-        drawCaption (g, divisionLBox);
-        drawCaption (g, divisionRBox);
+        drawCaption (g, divisionLBox, text);
+        drawCaption (g, divisionRBox, text);
     }
     else
     {
-        drawCaption (g, timeLKnob);
-        drawCaption (g, timeRKnob);
+        drawCaption (g, timeLKnob, text);
+        drawCaption (g, timeRKnob, text);
     }
     for (auto* knob : { &feedbackKnob, &widthKnob, &highPassKnob, &lowPassKnob })
-        drawCaption (g, *knob);
+        drawCaption (g, *knob, text);
 
     if (bucketBrigadeChosen())
     {
         for (auto* knob : bucketBrigadeKnobs())
-            drawCaption (g, *knob);
+            drawCaption (g, *knob, text);
     }
     else
     {
-        drawDigitalHint (g, cx);
+        drawDigitalHint (g, cx, text);
     }
 }
 
-void DelayPage::drawCaption (juce::Graphics& g, const juce::Component& control) const
+void DelayPage::drawCaption (juce::Graphics& g, const juce::Component& control, const Lettering& text) const
 {
     const auto caption = control.getTitle().toUpperCase();
+    const auto height = 16.0f * text.scale;
+    const auto bounds = control.getBounds().toFloat();
     g.setColour (juce::Colour (0xf2c69037));
-    g.setFont (QuenmaraLookAndFeel::serif (10.8f, true));
-    g.drawText (caption, control.getX(), control.getY() - 18, control.getWidth(), 16, juce::Justification::centred, false);
+    g.setFont (text.caption);
+    g.drawText (caption, bounds.withY (bounds.getY() - 18.0f * text.scale).withHeight (height), juce::Justification::centred, false);
 }
 
 // Digital: the bucket-brigade row is empty, and says how to fill it.
-void DelayPage::drawDigitalHint (juce::Graphics& g, float cx) const
+void DelayPage::drawDigitalHint (juce::Graphics& g, float cx, const Lettering& text) const
 {
+    const auto s = text.scale;
     const auto sy = (float) getHeight() / (float) quenmara::skinHeight;
     const auto hintY = (float) juce::roundToInt (skin::digitalHintY * sy);
     g.setColour (juce::Colour (0x38c69037));
-    g.drawLine (cx - 160.0f, hintY, cx - 22.0f, hintY, 1.0f);
-    g.drawLine (cx + 22.0f, hintY, cx + 160.0f, hintY, 1.0f);
-    drawDiamond (g, { cx, hintY }, 5.0f, 0.35f);
+    g.drawLine (cx - 160.0f * s, hintY, cx - 22.0f * s, hintY, 1.0f);
+    g.drawLine (cx + 22.0f * s, hintY, cx + 160.0f * s, hintY, 1.0f);
+    drawDiamond (g, { cx, hintY }, 5.0f * s, 0.35f);
     g.setColour (juce::Colour (0x61c69037));
-    g.setFont (QuenmaraLookAndFeel::serif (11.0f, false));
-    g.drawText ("SELECT BUCKET BRIGADE TO AGE THE ECHOES", juce::Rectangle<float> (cx - 220.0f, hintY + 14.0f, 440.0f, 18.0f),
+    g.setFont (text.hint);
+    g.drawText ("SELECT BUCKET BRIGADE TO AGE THE ECHOES", juce::Rectangle<float> (cx - 220.0f * s, hintY + 14.0f * s, 440.0f * s, 18.0f * s),
                 juce::Justification::centred, false);
 }

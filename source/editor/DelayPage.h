@@ -34,9 +34,17 @@ private:
     void syncLinkedControlsFromLeft();
     bool bucketBrigadeChosen() const;
 
+    // The page's own lettering, which follows the window's size.
+    struct Lettering
+    {
+        juce::Font title, caption, hint;
+        float scale;
+    };
+    Lettering lettering() const;
+
     // In capitals, just above the control.
-    void drawCaption (juce::Graphics&, const juce::Component& control) const;
-    void drawDigitalHint (juce::Graphics&, float centreX) const;
+    void drawCaption (juce::Graphics&, const juce::Component& control, const Lettering&) const;
+    void drawDigitalHint (juce::Graphics&, float centreX, const Lettering&) const;
 
     std::vector<juce::Component*> controls();
     std::vector<GlowSlider*> knobs();

@@ -42,6 +42,18 @@ std::unique_ptr<KnobAttachment> setUpKnob (GlowSlider& knob, juce::AudioProcesso
     return attachment;
 }
 
+void fitTextBox (GlowSlider& knob, float letteringScale)
+{
+    if (knob.getTextBoxPosition() == juce::Slider::NoTextBox)
+        return;
+
+    // Setting the same size again would rebuild the box (and close an open entry).
+    const auto width = juce::roundToInt ((float) textBoxWidth * letteringScale);
+    const auto height = juce::roundToInt ((float) textBoxHeight * letteringScale);
+    if (width != knob.getTextBoxWidth() || height != knob.getTextBoxHeight())
+        knob.setTextBoxStyle (knob.getTextBoxPosition(), ! knob.isTextBoxEditable(), width, height);
+}
+
 void putAtRest (GlowSlider& knob)
 {
     knob.pressGlow = 0.0f;

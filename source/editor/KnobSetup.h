@@ -18,6 +18,10 @@ using KnobAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 std::unique_ptr<KnobAttachment> setUpKnob (GlowSlider& knob, juce::AudioProcessorValueTreeState& parameters,
                                            const char* parameterId, const juce::String& unit, juce::Component& editor);
 
+// Sizes a small knob's value box for lettering scaled by `letteringScale` (1 in a
+// window of the opening size); the large knobs have none.
+void fitTextBox (GlowSlider& knob, float letteringScale);
+
 // The attachment's first value flares a knob's glow; a new window opens at rest.
 void putAtRest (GlowSlider& knob);
 } // namespace quenmara::editor

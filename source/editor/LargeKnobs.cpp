@@ -35,9 +35,20 @@ LargeKnobs::LargeKnobs (QuenmaraAudioProcessor& processor, juce::Component& edit
         k.knob.setWantsKeyboardFocus (true);
     }
 
+    // A seed is a name more than an amount: with Shift the wheel and a drag step
+    // through the seeds one by one.
+    fateKnob.fineStep = fateKnob.getInterval();
+
+    addAndMakeVisible (fateReadout);
+    fateReadout.showSeed (seedOnKnob());
+    fateKnob.onValueChange = [this] { fateReadout.showSeed (seedOnKnob()); };
+    fateReadout.onSeedEntered = [this] (int seed) { fateKnob.setValue (seed, juce::sendNotificationSync); };
+
     for (auto* knob : knobs())
         quenmara::editor::putAtRest (*knob);
 }
+
+int LargeKnobs::seedOnKnob() const { return juce::roundToInt (fateKnob.getValue()); }
 
 std::vector<GlowSlider*> LargeKnobs::knobs() { return { &fateKnob, &chaosKnob, &mixKnob }; }
 
@@ -47,5 +58,6 @@ void LargeKnobs::resized()
         { &chaosKnob, skin::chaosKnob },
         { &fateKnob, skin::fateKnob },
         { &mixKnob, skin::mixKnob },
+        { &fateReadout, skin::fateReadout },
     });
 }

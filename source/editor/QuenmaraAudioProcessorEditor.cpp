@@ -72,6 +72,9 @@ void QuenmaraAudioProcessorEditor::resized()
 {
     audioProcessor.setSavedEditorSize (getWidth(), getHeight());
 
+    // Before the parts lay out their controls, which take their lettering from it.
+    editorLookAndFeel.setTextScale (quenmara::skin::letteringScale (getWidth()));
+
     // Every part is a layer of the whole window and places its controls by the skin.
     for (auto* part : parts())
         part->setBounds (getLocalBounds());

@@ -27,6 +27,28 @@ inline juce::Rectangle<int> toEditor (Area a, int editorWidth, int editorHeight)
              juce::roundToInt (a.h * sy) };
 }
 
+// The same area unrounded, for marks finer than a pixel (a 4 px groove is under 3 px
+// at the smallest size, where rounding its edge and height apart can miss it).
+inline juce::Rectangle<float> toEditorExact (Area a, int editorWidth, int editorHeight)
+{
+    const auto sx = static_cast<float> (editorWidth) / static_cast<float> (skinWidth);
+    const auto sy = static_cast<float> (editorHeight) / static_cast<float> (skinHeight);
+    return { a.x * sx, a.y * sy, a.w * sx, a.h * sy };
+}
+
+// The lettering painted over the skin was set in a window of the opening width and
+// grows and shrinks with the window, as the skin's own engraving does.
+inline constexpr float letteringDesignWidth = 1200.0f;
+inline float letteringScale (int editorWidth) { return static_cast<float> (editorWidth) / letteringDesignWidth; }
+
+// The skin is also drawn at twice its size. A window that shows more pixels than the
+// skin has (a large window, a dense screen, or both) resamples that one down rather
+// than this one up, so lines and lettering stay sharp.
+inline bool wantsDoubleDensitySkin (int editorWidth, float pixelScale)
+{
+    return static_cast<float> (editorWidth) * pixelScale > static_cast<float> (skinWidth);
+}
+
 // Controls.
 inline constexpr Area logo { 455, 20, 520, 205 };
 inline constexpr Area previousPreset { 58, 108, 42, 40 };
@@ -71,11 +93,23 @@ inline constexpr Area bbdToneKnob { 930, 672, 128, 160 };
 // Painted by the parts of the window themselves.
 inline constexpr Area presetCaption { 58, 78, 362, 22 };
 inline constexpr Area libraryCaption { 1008, 78, 362, 22 };
-// The plates inside the bottom-row buttons, which the glowing underlines sit in.
-inline constexpr Area invokePlate { 315, 921, 196, 137 };
-inline constexpr Area cardPagePlate { 533, 921, 196, 137 };
-inline constexpr Area delayPagePlate { 752, 922, 195, 136 };
 inline constexpr Area delayActiveLamp { 60, 937, 88, 88 };
+
+// The groove the skin cuts near the foot of a bottom-row key, where that key's live
+// underline lights up: 17 px above the key's lower edge, a little under half the
+// key's face wide, 4 px deep. The skin generator cuts it from this same rule.
+constexpr Area grooveUnder (Area key)
+{
+    const auto halfWidth = 0.23f * (key.w - 10.0f) + 4.0f;
+    const auto centreY = key.y + key.h - 17.0f;
+    return { key.x + 0.5f * key.w - halfWidth, centreY - 2.0f, 2.0f * halfWidth, 4.0f };
+}
+inline constexpr Area invokeGroove = grooveUnder (invokeButton);
+inline constexpr Area cardPageGroove = grooveUnder (cardPageButton);
+inline constexpr Area delayPageGroove = grooveUnder (delayPageButton);
+
+// The FATE number, engraved between the 0 and 9999 of the knob's scale.
+inline constexpr Area fateReadout { 1239, 504, 80, 24 };
 // The strip under the history buttons that holds the four recall dots.
 inline constexpr Area recallDotStrip { 55, 420, 172, 44 };
 inline constexpr std::array<float, 4> recallDotX { 77.5f, 119.5f, 162.5f, 203.75f };

@@ -29,7 +29,96 @@ void GlowSlider::mouseDown (const juce::MouseEvent& e)
     pressTarget = juce::jmax (0.85f, pressTarget);
     holdTicks = heldTicks;
     startAnimating();
+    ownDrag = false;
+    lastDragPosition = e.position;
     juce::Slider::mouseDown (e);
+}
+
+bool GlowSlider::wantsFineControl (const juce::ModifierKeys& mods) const
+{
+    return fineStep > 0.0 && mods.isShiftDown();
+}
+
+void GlowSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (ownDrag || wantsFineControl (e.mods))
+        dragByOwnRule (e);
+    else
+        juce::Slider::mouseDrag (e);
+
+    lastDragPosition = e.position;
+}
+
+void GlowSlider::dragByOwnRule (const juce::MouseEvent& e)
+{
+    if (! isEnabled())
+        return;
+
+    const auto fine = wantsFineControl (e.mods);
+    if (! ownDrag || fine != ownDragFine)
+    {
+        ownDrag = true;
+        ownDragFine = fine;
+        // From the last point the knob followed, so the move that came with the
+        // change of mode counts in the new one.
+        dragAnchorValue = getValue();
+        dragAnchor = lastDragPosition;
+    }
+
+    // Right and up both turn the knob up, as in the ordinary drag.
+    const auto travel = (double) ((e.position.x - dragAnchor.x) + (dragAnchor.y - e.position.y));
+
+    // Sent at once, so that the attachment passes the value on while the mouse,
+    // and with it the host's gesture, is still down.
+    if (fine)
+    {
+        const auto steps = std::trunc (travel / (double) finePixelsPerStep);
+        setValue (dragAnchorValue + steps * fineStep, juce::sendNotificationSync);
+    }
+    else
+    {
+        const auto proportion = valueToProportionOfLength (dragAnchorValue) + travel / (double) juce::jmax (1, getMouseDragSensitivity());
+        setValue (proportionOfLengthToValue (juce::jlimit (0.0, 1.0, proportion)), juce::sendNotificationSync);
+    }
+}
+
+void GlowSlider::mouseUp (const juce::MouseEvent& e)
+{
+    ownDrag = false;
+    juce::Slider::mouseUp (e);
+}
+
+void GlowSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (! wantsFineControl (e.mods) || ! isEnabled() || e.mods.isAnyMouseButtonDown())
+    {
+        juce::Slider::mouseWheelMove (e, wheel);
+        return;
+    }
+
+    // The same axis and direction as the ordinary wheel; some systems turn a wheel
+    // with Shift held into a sideways scroll.
+    const auto delta = (std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY)
+                       * (wheel.isReversed ? -1.0f : 1.0f);
+
+    int notches = 0;
+    if (wheel.isSmooth)
+    {
+        smoothScrollSum += delta;
+        notches = (int) std::trunc (smoothScrollSum / smoothScrollPerNotch);
+        smoothScrollSum -= (float) notches * smoothScrollPerNotch;
+    }
+    else if (delta != 0.0f)
+    {
+        notches = delta > 0.0f ? 1 : -1;
+    }
+
+    if (notches == 0)
+        return;
+
+    // One gesture per notch, as the host sees from an ordinary wheel.
+    const ScopedDragNotification gesture (*this);
+    setValue (getValue() + notches * fineStep, juce::sendNotificationSync);
 }
 
 bool GlowSlider::hitTest (int x, int y)

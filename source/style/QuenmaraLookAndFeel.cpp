@@ -132,6 +132,17 @@ juce::Font QuenmaraLookAndFeel::serif (float height, bool bold)
     return juce::Font (serifTypefaceName(), height, bold ? juce::Font::bold : juce::Font::plain);
 }
 
+void QuenmaraLookAndFeel::setTextScale (float scale)
+{
+    // A window is never so small that its lettering should vanish.
+    textScale = std::isfinite (scale) ? juce::jmax (0.25f, scale) : 1.0f;
+}
+
+juce::Font QuenmaraLookAndFeel::lettering (float heightAtOpeningSize, bool bold) const
+{
+    return serif (heightAtOpeningSize * textScale, bold);
+}
+
 //==============================================================================
 void QuenmaraLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                                 bool highlighted, bool down)
@@ -194,9 +205,12 @@ void QuenmaraLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
     const auto isGlyph = text.length() == 1;
 
     g.setColour (juce::Colour (colour));
-    g.setFont (serif (isGlyph ? 20.0f : 12.0f, false));
+    g.setFont (lettering (isGlyph ? 20.0f : 12.0f, false));
+    const auto inset = juce::roundToInt (5.0f * textScale);
+    const auto glyphDrop = juce::roundToInt ((isGlyph ? -1.0f : 0.0f) * textScale);
     g.drawText (text,
-                juce::Rectangle<int> (5, isGlyph ? 4 : 5, juce::jmax (0, button.getWidth() - 10), juce::jmax (0, button.getHeight() - 10)),
+                juce::Rectangle<int> (inset, inset + glyphDrop, juce::jmax (0, button.getWidth() - 2 * inset),
+                                      juce::jmax (0, button.getHeight() - 2 * inset)),
                 juce::Justification::centred, false);
 }
 
@@ -215,51 +229,63 @@ void QuenmaraLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     }
 
     const auto on = button.getToggleState();
-    const auto w = button.getWidth();
-    const auto h = button.getHeight();
-    const auto trackSpan = (float) juce::jmin (w, 38);
+    const auto w = (float) button.getWidth();
+    const auto h = (float) button.getHeight();
 
-    const auto tw = nonNegative (trackSpan - 10.0f);
-    // The track grows with the button's height, but in a tall button (the editor's
-    // largest sizes) it would end up taller than wide and push the knob out over the
-    // left edge. It stops growing while the knob and its glow still fit, and sits
-    // centred on the label instead.
-    const auto th = juce::jmin (nonNegative ((float) h - 20.0f), nonNegative (tw - 4.0f));
-    const auto ty = 10.0f + nonNegative ((float) h - 20.0f - th) * 0.5f;
-    const auto track = juce::Rectangle<float> (5.0f, ty, tw, th);
+    // The pill is sized from the label beside it, so that both grow with the window
+    // and the dot stays as legible as the word; a narrow button shrinks it to fit.
+    const auto font = getToggleLabelFont (button);
+    const auto pillHeight = juce::jmin (1.45f * font.getHeight(), 0.8f * h, nonNegative (w - 10.0f) / 4.0f);
+    const auto pillWidth = 1.9f * pillHeight;
+    const auto margin = 0.3f * pillHeight;
+    const auto track = juce::Rectangle<float> (margin, 0.5f * (h - pillHeight), pillWidth, pillHeight);
+
+    // Too small a button to hold a pill holds nothing.
+    if (! (pillHeight >= 1.0f))
+        return;
 
     g.setColour (juce::Colour (Palette::nearBlack));
-    g.fillRoundedRectangle (track, th * 0.5f);
+    g.fillRoundedRectangle (track, 0.5f * pillHeight);
     g.setColour (juce::Colour (highlighted ? 0xf2c69037 : 0xf25c3b12));
-    g.drawRoundedRectangle (track, th * 0.5f, 1.2f);
+    g.drawRoundedRectangle (track, 0.5f * pillHeight, juce::jmax (1.0f, 0.07f * pillHeight));
 
-    const auto iw = nonNegative (tw - 8.0f);
-    const auto ih = nonNegative (th - 8.0f);
-    g.setColour (juce::Colour (on ? 0x40ffb52e : 0x1a322515));
-    g.fillRoundedRectangle (9.0f, ty + 4.0f, iw, ih, ih * 0.5f);
+    // The dot sits at the right when on, at the left when off; the same size either
+    // way, so the off state reads as a switch and not as a speck.
+    const auto dotInset = 0.18f * pillHeight;
+    const auto dotSize = nonNegative (pillHeight - 2.0f * dotInset);
+    const auto dot = juce::Rectangle<float> (on ? track.getRight() - dotInset - dotSize : track.getX() + dotInset,
+                                             track.getY() + dotInset, dotSize, dotSize);
 
     juce::uint32 labelColour = 0xd6c69037;
 
     if (on)
     {
-        const auto knob = juce::Rectangle<float> (9.0f + iw - ih, ty + 4.0f, ih, ih);
-        fillRadialGlow (g, knob.getCentre(), 1.3f * ih, 0x59ffb84a, 0x28ffb84a, 0x00ffb84a);
+        g.setColour (juce::Colour (0x40ffb52e));
+        g.fillRoundedRectangle (track.reduced (0.5f * dotInset), 0.5f * (pillHeight - dotInset));
+        fillRadialGlow (g, dot.getCentre(), 1.3f * dotSize, 0x59ffb84a, 0x28ffb84a, 0x00ffb84a);
         g.setColour (juce::Colour (0xffffb52e));
-        g.fillEllipse (clampedRect (knob.getX() + 1.0f, knob.getY() + 1.0f, ih - 2.0f, ih - 2.0f));
+        g.fillEllipse (dot);
         labelColour = Palette::paleGold;
     }
     else
     {
-        g.setColour (juce::Colour (0xcc5c3b12));
-        g.fillEllipse (clampedRect (11.0f, ty + 6.0f, ih - 4.0f, ih - 4.0f));
+        g.setColour (juce::Colour (0xff2a1d0c));
+        g.fillEllipse (dot);
+        g.setColour (juce::Colour (0xe6c69037));
+        g.drawEllipse (dot, juce::jmax (1.0f, 0.06f * pillHeight));
     }
 
+    const auto labelX = track.getRight() + margin;
     g.setColour (juce::Colour (labelColour));
-    g.setFont (serif (10.5f, false));
+    g.setFont (font);
     g.drawFittedText (button.getButtonText(),
-                      juce::Rectangle<int> (juce::roundToInt (trackSpan + 3.0f), 0,
-                                            juce::jmax (0, w - (int) trackSpan - 6), juce::jmax (0, h)),
+                      juce::Rectangle<float> (labelX, 0.0f, nonNegative (w - labelX - 2.0f), h).toNearestInt(),
                       juce::Justification::centredLeft, 2, 0.72f);
+}
+
+juce::Font QuenmaraLookAndFeel::getToggleLabelFont (const juce::ToggleButton&) const
+{
+    return lettering (10.5f, false);
 }
 
 void QuenmaraLookAndFeel::drawBubble (juce::Graphics& g, juce::BubbleComponent&, const juce::Point<float>& tip,
@@ -293,7 +319,7 @@ void QuenmaraLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width,
 
 juce::Font QuenmaraLookAndFeel::getPopupMenuFont()
 {
-    return serif (14.0f, false);
+    return lettering (14.0f, false);
 }
 
 void QuenmaraLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown,
@@ -320,29 +346,33 @@ void QuenmaraLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height
         return;
 
     juce::Path arrow;
-    arrow.startNewSubPath (left, cy - 2.0f);
-    arrow.lineTo (left + aw * 0.5f, cy + 3.0f);
-    arrow.lineTo (left + aw, cy - 2.0f);
+    // A flat chevron, its depth a fixed share of its width, so that it grows with the box.
+    const auto depth = 0.28f * aw;
+    arrow.startNewSubPath (left, cy - 0.4f * depth);
+    arrow.lineTo (left + aw * 0.5f, cy + 0.6f * depth);
+    arrow.lineTo (left + aw, cy - 0.4f * depth);
 
     g.setColour (juce::Colour (Palette::brightGold));
-    g.strokePath (arrow, juce::PathStrokeType (1.5f));
+    g.strokePath (arrow, juce::PathStrokeType (juce::jmax (1.0f, 1.5f * textScale)));
 }
 
 juce::Font QuenmaraLookAndFeel::getComboBoxFont (juce::ComboBox&)
 {
-    return serif (11.5f, false);
+    return lettering (11.5f, false);
 }
 
 void QuenmaraLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    label.setBounds (6, 1, juce::jmax (0, box.getWidth() - 30), juce::jmax (0, box.getHeight() - 2));
-    label.setFont (serif (11.5f, false));
+    // The arrow takes the box's right end, and grows with the lettering.
+    const auto arrowSpace = juce::roundToInt (30.0f * textScale);
+    label.setBounds (6, 1, juce::jmax (0, box.getWidth() - arrowSpace), juce::jmax (0, box.getHeight() - 2));
+    label.setFont (getComboBoxFont (box));
 }
 
 juce::Label* QuenmaraLookAndFeel::createSliderTextBox (juce::Slider& slider)
 {
     auto* label = juce::LookAndFeel_V4::createSliderTextBox (slider);
-    label->setFont (serif (12.5f, false));
+    label->setFont (lettering (12.5f, false));
     label->setColour (juce::Label::textColourId, juce::Colour (0xebffdf8a));
     label->setColour (juce::Label::backgroundColourId, juce::Colour (0x00000000));
     label->setColour (juce::Label::outlineColourId, juce::Colour (0x00000000));
@@ -352,9 +382,19 @@ juce::Label* QuenmaraLookAndFeel::createSliderTextBox (juce::Slider& slider)
     return label;
 }
 
+juce::Font QuenmaraLookAndFeel::getLabelFont (juce::Label& label)
+{
+    // A knob's value follows the window even when the window changed after the text
+    // box was made.
+    if (dynamic_cast<juce::Slider*> (label.getParentComponent()) != nullptr)
+        return lettering (12.5f, false);
+
+    return label.getFont();
+}
+
 juce::Font QuenmaraLookAndFeel::getSliderPopupFont (juce::Slider&)
 {
-    return serif (15.0f, true);
+    return lettering (15.0f, true);
 }
 
 int QuenmaraLookAndFeel::getSliderPopupPlacement (juce::Slider&)

@@ -14,6 +14,16 @@ public:
 
     // The one font factory of the editor.
     static juce::Font serif (float height, bool bold);
+
+    // The lettering of the controls grows and shrinks with the window: 1 in a window
+    // of the opening size. The window sets it before it lays its controls out.
+    void setTextScale (float scale);
+    float getTextScale() const noexcept { return textScale; }
+    // The serif at `heightAtOpeningSize` scaled to the window.
+    juce::Font lettering (float heightAtOpeningSize, bool bold) const;
+
+    // The label beside a delay switch's pill, which the pill's size follows.
+    juce::Font getToggleLabelFont (const juce::ToggleButton&) const;
     // Georgia, or the closest serif this system has.
     static const juce::String& serifTypefaceName();
 
@@ -47,6 +57,8 @@ public:
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
+    juce::Font getLabelFont (juce::Label&) override;
+    juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
     juce::Font getSliderPopupFont (juce::Slider&) override;
     int getSliderPopupPlacement (juce::Slider&) override;
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
@@ -70,5 +82,7 @@ public:
     void drawCornerResizer (juce::Graphics&, int w, int h, bool isMouseOver, bool isMouseDragging) override;
 
 private:
+    float textScale = 1.0f;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenmaraLookAndFeel)
 };

@@ -44,7 +44,33 @@ bool isArtKnob (const juce::String& name)
 {
     return name == "FATE" || name == "CHAOS" || name == "MIX";
 }
+
+// Room around a small knob's round body inside the slider's area: its halo at the
+// sides, a little air above and the drop shadow below.
+constexpr float smallKnobSideRoom = 10.0f, smallKnobTopRoom = 5.0f, smallKnobShadowRoom = 6.0f;
+
+juce::Rectangle<float> smallKnobBody (float x, float y, float width, float height)
+{
+    const auto d = nonNegative (juce::jmin (width - 2.0f * smallKnobSideRoom, height - smallKnobTopRoom - smallKnobShadowRoom));
+    return { x + 0.5f * (width - d), y + smallKnobTopRoom, d, d };
+}
 } // namespace
+
+juce::Slider::SliderLayout QuenmaraLookAndFeel::getSliderLayout (juce::Slider& slider)
+{
+    auto layout = juce::LookAndFeel_V4::getSliderLayout (slider);
+    if (! slider.isRotary() || slider.getTextBoxPosition() != juce::Slider::TextBoxBelow)
+        return layout;
+
+    // The value reads as the knob's own when it sits right under it, not at the foot
+    // of a tall area; the knob keeps its size.
+    const auto area = layout.sliderBounds;
+    const auto body = smallKnobBody (0.0f, 0.0f, (float) area.getWidth(), (float) area.getHeight());
+    const auto knobHeight = (int) std::ceil (body.getBottom() + smallKnobShadowRoom);
+    layout.sliderBounds.setHeight (juce::jmin (area.getHeight(), knobHeight));
+    layout.textBoxBounds.setY (layout.sliderBounds.getBottom());
+    return layout;
+}
 
 void QuenmaraLookAndFeel::drawHalo (juce::Graphics& g, juce::Point<float> c, float inner, float outer, float k)
 {
@@ -167,15 +193,13 @@ void QuenmaraLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
         return;
     }
 
-    const auto box = clampedRect ((float) x + 10.0f, (float) y + 5.0f, (float) width - 20.0f,
-                                  nonNegative ((float) height - 10.0f) - 14.0f);
-    const auto d = juce::jmin (box.getWidth(), box.getHeight());
+    const auto square = smallKnobBody ((float) x, (float) y, (float) width, (float) height);
+    const auto d = square.getWidth();
     if (d <= 0.0f)
         return; // nothing of the knob would be visible, not even its shadow
 
     const auto r = d * 0.5f;
-    const auto c = box.getCentre();
-    const juce::Rectangle<float> square (c.x - r, c.y - r, d, d);
+    const auto c = square.getCentre();
     const auto range = rotaryEndAngle - rotaryStartAngle;
 
     drawHalo (g, c, 0.86f * r, 1.26f * r, juce::jmin (1.6f * glow, 1.0f));

@@ -201,3 +201,143 @@ TEST (EditorKnobs, DoubleClickReturnsEachKnobToItsDefaultThroughTheHost)
     p.removeListener (&host);
 }
 } // namespace
+
+TEST (EditorKnobs, FateNumberIsOnShowBesideItsKnobOnBothPages)
+{
+    EditorRig rig;
+    auto& editor = rig.open();
+    auto& readout = Access::fateReadout (editor);
+    auto& fate = Access::fateKnob (editor);
+
+    setParameter (*rig.processor, "fate", 42.0f);
+    EXPECT_TRUE (quenmara::test::dispatchMessagesUntil ([&] { return readout.getText() == "0042"; }, 2000)) << readout.getText();
+
+    for (auto* page : { &Access::delayPageButton (editor), &Access::cardPageButton (editor) })
+    {
+        page->onClick();
+        EXPECT_TRUE (quenmara::test::isShownIn (editor, readout));
+    }
+
+    // Beside the knob: under it, clear of the round body the skin draws.
+    const auto knob = fate.getBounds().toFloat();
+    const auto radius = fate.artScale * 0.5f * knob.getWidth();
+    EXPECT_GT ((float) readout.getY(), knob.getCentreY() + radius);
+    EXPECT_LT (std::abs (readout.getBounds().toFloat().getCentreX() - knob.getCentreX()), 2.0f);
+}
+
+TEST (EditorKnobs, TypedSeedSetsFateExactly)
+{
+    EditorRig rig;
+    auto& editor = rig.open();
+    // In a window, where the entry can take the keyboard.
+    quenmara::test::OnRecordingDesktop desktop (editor);
+    auto& readout = Access::fateReadout (editor);
+    const auto escape = juce::KeyPress (juce::KeyPress::escapeKey);
+    const auto enter = juce::KeyPress (juce::KeyPress::returnKey);
+
+    struct Case { const char* typed; juce::KeyPress key; int expected; };
+    const Case cases[] {
+        { "4321", enter, 4321 },
+        { "7", enter, 7 },
+        { "0", enter, 0 },
+        { "12345", enter, 1234 }, // the entry takes no fifth digit
+        { "9x9", enter, 99 },     // nor anything but digits
+        { "", enter, 500 },       // nothing typed leaves FATE as it was
+        { "4321", escape, 500 },
+    };
+
+    bool byDoubleClick = true;
+    for (const auto& c : cases)
+    {
+        setParameter (*rig.processor, "fate", 500.0f);
+        ASSERT_TRUE (quenmara::test::dispatchMessagesUntil ([&] { return readout.getText() == "0500"; }, 2000));
+
+        // Opened in turn by a double-click and by Return once reached with Tab.
+        if (byDoubleClick)
+            static_cast<juce::Component&> (readout).mouseDoubleClick (quenmara::test::mouseEventFor (readout, quenmara::test::leftButton, false));
+        else
+            EXPECT_TRUE (readout.keyPressed (enter));
+        byDoubleClick = ! byDoubleClick;
+        auto* entry = readout.getCurrentTextEditor();
+        ASSERT_NE (entry, nullptr);
+        // The keys go to the entry, and what was there is selected: typing replaces it.
+        EXPECT_TRUE (entry->hasKeyboardFocus (false));
+        EXPECT_EQ (entry->getBounds(), readout.getLocalBounds());
+        EXPECT_EQ (entry->getHighlightedText(), "0500");
+        entry->insertTextAtCaret (c.typed);
+        entry->keyPressed (c.key);
+        ASSERT_TRUE (quenmara::test::dispatchMessagesUntil ([&] { return readout.getCurrentTextEditor() == nullptr; }, 2000)) << c.typed;
+
+        EXPECT_EQ (getParameter (*rig.processor, "fate"), (float) c.expected) << c.typed;
+        EXPECT_EQ (readout.getText(), juce::String (c.expected).paddedLeft ('0', 4)) << c.typed;
+    }
+}
+
+TEST (EditorKnobs, SeedTextIsReadAsAProPluginWould)
+{
+    struct Case { const char* text; std::optional<int> seed; };
+    const Case cases[] {
+        { "42", 42 }, { " 0042 ", 42 }, { "9999", 9999 }, { "123456789012", 9999 },
+        { "", std::nullopt }, { "  ", std::nullopt }, { "-3", std::nullopt }, { "12a", std::nullopt }, { "1.5", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (FateReadout::seedFromText (c.text), c.seed) << c.text;
+}
+
+juce::MouseEvent eventAt (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods, int millis)
+{
+    const auto time = juce::Time (juce::Time::getCurrentTime().toMilliseconds() + millis);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, time, pos, time, 1, false);
+}
+
+TEST (EditorKnobs, ShiftMovesFateOneSeedPerWheelNotchAndFinelyWhenDragged)
+{
+    EditorRig rig;
+    auto& editor = rig.open();
+    auto& fate = Access::fateKnob (editor);
+    const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
+    const juce::ModifierKeys none;
+    const auto centre = fate.getLocalBounds().toFloat().getCentre();
+    constexpr float notch = 50.0f / 256.0f;
+
+    struct Wheel { juce::ModifierKeys mods; float deltaX, deltaY; bool smooth; int expected; };
+    const Wheel wheels[] {
+        { shift, 0, notch, false, 101 },
+        { shift, 0, -notch, false, 100 },
+        { shift, 0, -notch, false, 99 },
+        { shift, 0, 0.6f * notch, true, 99 }, // a touchpad's part of a notch
+        { shift, 0, 0.6f * notch, true, 100 },
+        { shift, -notch, 0, false, 101 },     // Shift turned into a sideways scroll
+    };
+
+    setParameter (*rig.processor, "fate", 100.0f);
+    ASSERT_TRUE (quenmara::test::dispatchMessagesUntil ([&] { return fate.getValue() == 100.0; }, 2000));
+    int millis = 0;
+    for (const auto& w : wheels)
+    {
+        fate.mouseWheelMove (eventAt (fate, centre, w.mods, millis += 10), { w.deltaX, w.deltaY, false, w.smooth, false });
+        EXPECT_EQ (getParameter (*rig.processor, "fate"), (float) w.expected) << w.deltaY;
+    }
+
+    // Without Shift a notch still sweeps through hundreds of seeds.
+    fate.mouseWheelMove (eventAt (fate, centre, none, millis += 10), { 0, notch, false, false, false });
+    EXPECT_GT (getParameter (*rig.processor, "fate"), 200.0f);
+
+    // A drag with Shift: one seed per few pixels, from where the knob was.
+    setParameter (*rig.processor, "fate", 100.0f);
+    ASSERT_TRUE (quenmara::test::dispatchMessagesUntil ([&] { return fate.getValue() == 100.0; }, 2000));
+    const auto down = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    fate.mouseDown (eventAt (fate, centre, down.withFlags (juce::ModifierKeys::shiftModifier), millis += 10));
+    const auto seedsPer30Pixels = (int) (30.0f / GlowSlider::finePixelsPerStep);
+    fate.mouseDrag (eventAt (fate, centre.translated (0, -30), down.withFlags (juce::ModifierKeys::shiftModifier), millis += 10));
+    EXPECT_EQ (getParameter (*rig.processor, "fate"), 100.0f + (float) seedsPer30Pixels);
+
+    // Letting go of Shift goes on coarsely from there, never back to where the drag began.
+    fate.mouseDrag (eventAt (fate, centre.translated (0, -32), down, millis += 10));
+    const auto afterRelease = getParameter (*rig.processor, "fate");
+    EXPECT_GT (afterRelease, 100.0f + (float) seedsPer30Pixels);
+    EXPECT_LT (afterRelease, 100.0f + (float) seedsPer30Pixels + 200.0f);
+    fate.mouseUp (eventAt (fate, centre.translated (0, -32), down, millis += 10));
+}

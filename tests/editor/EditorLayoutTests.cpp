@@ -176,3 +176,51 @@ TEST (EditorLayout, ControlsShowTheirParametersAndPassChangesOn)
     EXPECT_EQ (quenmara::test::getParameter (p, "invoke"), 1.0f);
 }
 } // namespace
+
+TEST (EditorLayout, LetteringGrowsAndShrinksWithTheWindow)
+{
+    EditorRig rig;
+    auto& editor = rig.open();
+    showPage (editor, Access::delayPageButton (editor));
+    auto* look = dynamic_cast<QuenmaraLookAndFeel*> (&editor.getLookAndFeel());
+    ASSERT_NE (look, nullptr);
+
+    auto& modeBox = Access::modeBox (editor);
+    auto& linkButton = Access::linkButton (editor);
+    auto& feedback = *Access::knobs (editor)[5];
+    ASSERT_EQ (feedback.getTitle(), "FEEDBACK");
+
+    for (const auto& [w, h] : allowedSizes)
+    {
+        editor.setSize (w, h);
+        const auto scale = (float) w / 1200.0f;
+        auto* valueBox = [&]() -> juce::Label*
+        {
+            for (auto* child : feedback.getChildren())
+                if (auto* label = dynamic_cast<juce::Label*> (child))
+                    return label;
+            return nullptr;
+        }();
+        ASSERT_NE (valueBox, nullptr);
+
+        const auto page = Access::delayPageLettering (editor);
+        struct Case { const char* what; float height, atOpeningSize; };
+        const Case cases[] {
+            { "title", page.title.getHeight(), 19.0f },
+            { "caption", page.caption.getHeight(), 10.8f },
+            { "hint", page.hint.getHeight(), 11.0f },
+            { "mode box", look->getComboBoxFont (modeBox).getHeight(), 11.5f },
+            { "switch label", look->getToggleLabelFont (linkButton).getHeight(), 10.5f },
+            { "knob value", look->getLabelFont (*valueBox).getHeight(), 12.5f },
+        };
+        for (const auto& c : cases)
+            EXPECT_NEAR (c.height, c.atOpeningSize * scale, 0.01f) << c.what << " at " << w;
+
+        // The value box grows with its lettering and sits right under the knob's body.
+        EXPECT_EQ (feedback.getTextBoxHeight(), juce::roundToInt (19.0f * scale)) << w;
+        // The body spans the knob's width less its halo's 10 px a side, from 5 px down;
+        // below it only its few pixels of shadow.
+        const auto bodyBottom = 5 + feedback.getWidth() - 20;
+        EXPECT_LE (valueBox->getY() - bodyBottom, 7) << w;
+    }
+}

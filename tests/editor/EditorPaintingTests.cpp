@@ -39,6 +39,15 @@ int goldPixelsIn (const juce::Image& image, juce::Rectangle<int> area)
     return gold;
 }
 
+// One control on a transparent ground, without the window around it.
+juce::Image paintAlone (juce::Component& control)
+{
+    juce::Image image (juce::Image::ARGB, control.getWidth(), control.getHeight(), true);
+    juce::Graphics g (image);
+    control.paintEntireComponent (g, false);
+    return image;
+}
+
 float brightness (const juce::Image& image, juce::Point<float> p)
 {
     return image.getPixelAt (juce::roundToInt (p.x), juce::roundToInt (p.y)).getPerceivedBrightness();
@@ -197,11 +206,7 @@ TEST (EditorPainting, LampAndUnderlinesShowTheSwitches)
     auto& p = *rig.processor;
     auto& editor = rig.open();
 
-    auto underlineCentre = [] (skin::Area plate)
-    {
-        const auto r = skin::toEditor (plate, 1200, 925).toFloat();
-        return juce::Point<float> (r.getCentreX(), r.getBottom() - 12.0f);
-    };
+    auto underlineCentre = [] (skin::Area groove) { return skin::toEditorExact (groove, 1200, 925).getCentre(); };
     const auto lampCentre = skin::toEditor (skin::delayActiveLamp, 1200, 925).toFloat().getCentre();
 
     const auto before = paintEditor (editor, 1.0f).image;
@@ -216,11 +221,86 @@ TEST (EditorPainting, LampAndUnderlinesShowTheSwitches)
     {
         return brightness (on, at) > brightness (off, at) + 0.15f;
     };
-    EXPECT_TRUE (lit (before, after, underlineCentre (skin::cardPagePlate)));
-    EXPECT_TRUE (lit (after, before, underlineCentre (skin::delayPagePlate)));
-    EXPECT_TRUE (lit (after, before, underlineCentre (skin::invokePlate)));
+    EXPECT_TRUE (lit (before, after, underlineCentre (skin::cardPageGroove)));
+    EXPECT_TRUE (lit (after, before, underlineCentre (skin::delayPageGroove)));
+    EXPECT_TRUE (lit (after, before, underlineCentre (skin::invokeGroove)));
     EXPECT_LT (brightness (before, lampCentre), 0.2f);
     EXPECT_GT (brightness (after, lampCentre), 0.7f);
+}
+
+TEST (EditorPainting, UnderlinesLightTheSkinsGroovesAtEverySize)
+{
+    EditorRig rig;
+    setParameter (*rig.processor, "invoke", 1.0f);
+    auto& editor = rig.open();
+
+    for (const auto& [w, h] : allowedSizes)
+    {
+        editor.setSize (w, h);
+        const auto image = paintEditor (editor, 1.0f).image;
+
+        for (const auto groove : { skin::cardPageGroove, skin::invokeGroove })
+        {
+            // The brightest row a little above and below the groove, at its middle.
+            const auto r = skin::toEditorExact (groove, w, h);
+            const auto x = juce::roundToInt (r.getCentreX());
+            int brightestRow = -1;
+            float brightest = -1.0f;
+            for (int y = (int) r.getY() - 12; y <= (int) r.getBottom() + 12; ++y)
+            {
+                if (const auto b = image.getPixelAt (x, y).getPerceivedBrightness(); b > brightest)
+                {
+                    brightest = b;
+                    brightestRow = y;
+                }
+            }
+
+            EXPECT_GE (brightestRow, (int) std::floor (r.getY())) << "at " << w << ", groove " << r.toString();
+            EXPECT_LE (brightestRow, (int) std::ceil (r.getBottom()) - 1) << "at " << w << ", groove " << r.toString();
+        }
+    }
+}
+
+TEST (EditorPainting, SwitchesShowTheirDotWhenOffAtEverySize)
+{
+    EditorRig rig;
+    setParameter (*rig.processor, "link", 0.0f);
+    auto& editor = rig.open();
+    auto& link = Access::linkButton (editor);
+    ASSERT_FALSE (link.getToggleState());
+
+    for (const auto& [w, h] : allowedSizes)
+    {
+        editor.setSize (w, h);
+        const auto image = paintAlone (link);
+
+        // The off dot's bronze ring, in the pill left of the label: a ring, not a speck.
+        const auto labelFont = dynamic_cast<QuenmaraLookAndFeel&> (editor.getLookAndFeel()).getToggleLabelFont (link);
+        const auto pillEnd = juce::roundToInt (3.0f * labelFont.getHeight());
+        int ringPixels = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < pillEnd; ++x)
+                ringPixels += image.getPixelAt (x, y).getRed() > 150 && image.getPixelAt (x, y).getAlpha() > 100 ? 1 : 0;
+        EXPECT_GT (ringPixels, juce::roundToInt (labelFont.getHeight())) << "at " << w;
+    }
+}
+
+TEST (EditorPainting, TheDoubleDensitySkinServesWindowsWithMorePixelsThanTheSkin)
+{
+    struct Case { int width; float pixelScale; bool doubleDensity; };
+    const Case cases[] {
+        { 960, 1.0f, false }, { 1200, 1.0f, false }, { 1429, 1.0f, false },
+        { 1680, 1.0f, true }, { 960, 2.0f, true },   { 1200, 1.5f, true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (skin::wantsDoubleDensitySkin (c.width, c.pixelScale), c.doubleDensity) << c.width << " at " << c.pixelScale;
+
+    EditorRig rig;
+    auto& editor = rig.open();
+    EXPECT_EQ (Access::skinSourceFor (editor, 1.0f).getWidth(), quenmara::skinWidth);
+    const auto& sharp = Access::skinSourceFor (editor, 2.0f);
+    EXPECT_EQ (sharp.getWidth(), 2 * quenmara::skinWidth);
+    EXPECT_EQ (sharp.getHeight(), 2 * quenmara::skinHeight);
 }
 
 TEST (EditorPainting, DelaySwitchesStayWholeAtEverySize)
@@ -234,11 +314,7 @@ TEST (EditorPainting, DelaySwitchesStayWholeAtEverySize)
     for (const auto& [w, h] : allowedSizes)
     {
         editor.setSize (w, h);
-        juce::Image image (juce::Image::ARGB, sync.getWidth(), sync.getHeight(), true);
-        {
-            juce::Graphics g (image);
-            sync.paintEntireComponent (g, false);
-        }
+        const auto image = paintAlone (sync);
 
         // The lit knob is drawn, and nothing of it is cut off at the left edge.
         int litPixels = 0;

@@ -2,8 +2,8 @@
 //
 // Set QUENMARA_REVIEW_DIR to a folder and run this test to write PNG files of the
 // editor at its smallest, default and largest size, on both pages, in Digital and
-// BBD, with INVOKE and DELAY ACTIVE off and on, at twice the pixel density, and
-// with the FATE knob's value bubble up:
+// BBD, with INVOKE and DELAY ACTIVE off and on, at twice the pixel density, with
+// the FATE knob's value bubble up and with a FATE number being typed:
 //
 //   QUENMARA_REVIEW_DIR=/tmp/review xvfb-run -a ./build/QuenmaraGuiTests --gtest_filter='EditorReview.*'
 //
@@ -80,7 +80,9 @@ TEST (EditorReview, WritesReviewPictures)
             apply (look);
             const auto name = "editor-" + juce::String (w) + "-" + look.name;
             EXPECT_TRUE (keepPicture (snapshot (editor, 1.0f), name + ".png"));
-            if (w == 1200 && (look.name == juce::String ("sortil-invoke-active") || look.name == juce::String ("delay-bbd-free-invoke")))
+            // The delay page at every size, and the Sortil page at the opening size, as a
+            // screen of twice the density shows them.
+            if (look.name == juce::String ("delay-bbd-free-invoke") || (w == 1200 && look.name == juce::String ("sortil-invoke-active")))
             {
                 EXPECT_TRUE (keepPicture (snapshot (editor, 2.0f), name + "@2x.png"));
             }
@@ -95,6 +97,15 @@ TEST (EditorReview, WritesReviewPictures)
     fate.mouseDown (quenmara::test::mouseEventFor (fate, quenmara::test::leftButton, false));
     EXPECT_TRUE (keepPicture (snapshot (editor, 1.0f), "editor-1200-fate-bubble.png"));
     fate.mouseUp (quenmara::test::mouseEventFor (fate, quenmara::test::leftButton, false));
+
+    // A seed being typed beside the knob.
+    auto& readout = Access::fateReadout (editor);
+    readout.showEditor();
+    ASSERT_NE (readout.getCurrentTextEditor(), nullptr);
+    readout.getCurrentTextEditor()->insertTextAtCaret ("137");
+    EXPECT_TRUE (keepPicture (snapshot (editor, 1.0f), "editor-1200-fate-entry.png"));
+    EXPECT_TRUE (keepPicture (snapshot (editor, 2.0f), "editor-1200-fate-entry@2x.png"));
+    readout.hideEditor (true);
 }
 
 TEST (EditorReview, WritesDialogAndMenuPictures)

@@ -28,6 +28,7 @@ struct EditorTestAccess
     static juce::ToggleButton& invokeButton (Editor& e) { return e.frame.invokeButton; }
     static const juce::Image& scaledSkinImage (const Editor& e) { return e.frame.scaledSkinImage; }
     static int skinRescaleCountdown (const Editor& e) { return e.frame.skinRescaleCountdown; }
+    static const juce::Image& skinSourceFor (Editor& e, float pixelScale) { return e.frame.skinSourceFor (pixelScale); }
 
     // The card panel.
     static SortilDisplay& cardDisplay (Editor& e) { return e.cardPanel.cardDisplay; }
@@ -40,6 +41,7 @@ struct EditorTestAccess
 
     // The knobs, large and small.
     static GlowSlider& fateKnob (Editor& e) { return e.largeKnobs.fateKnob; }
+    static FateReadout& fateReadout (Editor& e) { return e.largeKnobs.fateReadout; }
     static std::vector<GlowSlider*> knobs (Editor& e)
     {
         auto all = e.largeKnobs.knobs();
@@ -58,6 +60,7 @@ struct EditorTestAccess
     static juce::ComboBox& divisionRBox (Editor& e) { return e.delayPage.divisionRBox; }
     static GlowSlider& timeLKnob (Editor& e) { return e.delayPage.timeLKnob; }
     static GlowSlider& timeRKnob (Editor& e) { return e.delayPage.timeRKnob; }
+    static DelayPage::Lettering delayPageLettering (const Editor& e) { return e.delayPage.lettering(); }
 
     // The preset bar.
     static PresetComboBox& presetBox (Editor& e) { return e.presetBar.presetBox; }

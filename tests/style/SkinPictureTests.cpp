@@ -13,6 +13,13 @@ const juce::Image& skin()
     return image;
 }
 
+const juce::Image& doubleDensitySkin()
+{
+    static const juce::Image image = juce::ImageFileFormat::loadFrom (BinaryData::QuenmaraSkin2x_png,
+                                                                      (size_t) BinaryData::QuenmaraSkin2x_pngSize);
+    return image;
+}
+
 bool isGold (juce::Colour c)
 {
     return c.getRed() > 90 && c.getRed() > c.getBlue() + 30;
@@ -25,15 +32,23 @@ bool isClear (juce::Colour c)
 
 TEST (SkinPicture, IsAnOpaqueRgbPictureOfTheLayoutSize)
 {
-    // PNG colour type 2 (truecolour, no alpha) sits right after the IHDR size fields.
-    ASSERT_GT (BinaryData::QuenmaraSkin_pngSize, 26);
-    EXPECT_EQ (static_cast<const unsigned char*> (static_cast<const void*> (BinaryData::QuenmaraSkin_png))[25], 2);
+    struct Case { const char* what; const char* png; int pngSize; const juce::Image& image; int density; };
+    const Case cases[] {
+        { "skin", BinaryData::QuenmaraSkin_png, BinaryData::QuenmaraSkin_pngSize, skin(), 1 },
+        { "double-density skin", BinaryData::QuenmaraSkin2x_png, BinaryData::QuenmaraSkin2x_pngSize, doubleDensitySkin(), 2 },
+    };
+    for (const auto& c : cases)
+    {
+        // PNG colour type 2 (truecolour, no alpha) sits right after the IHDR size fields.
+        ASSERT_GT (c.pngSize, 26) << c.what;
+        EXPECT_EQ (static_cast<const unsigned char*> (static_cast<const void*> (c.png))[25], 2) << c.what;
 
-    ASSERT_TRUE (skin().isValid());
-    EXPECT_EQ (skin().getWidth(), 1429);
-    EXPECT_EQ (skin().getHeight(), 1101);
-    EXPECT_EQ (skin().getFormat(), juce::Image::RGB);
-    EXPECT_FALSE (skin().hasAlphaChannel());
+        ASSERT_TRUE (c.image.isValid()) << c.what;
+        EXPECT_EQ (c.image.getWidth(), 1429 * c.density) << c.what;
+        EXPECT_EQ (c.image.getHeight(), 1101 * c.density) << c.what;
+        EXPECT_EQ (c.image.getFormat(), juce::Image::RGB) << c.what;
+        EXPECT_FALSE (c.image.hasAlphaChannel()) << c.what;
+    }
 }
 
 struct Probe
@@ -69,17 +84,25 @@ const Probe probes[] {
     { "SAVE AS", 1189, 128, false },
     { "DELETE", 1314, 128, false },
     { "card display", 704, 560, false },
+    { "FATE number window", 1279, 516, false },
+    { "SORTIL groove", 631, 1046, false },
 };
 
 TEST (SkinPicture, FurnitureSitsWhereTheLayoutExpectsIt)
 {
     ASSERT_TRUE (skin().isValid());
 
+    ASSERT_TRUE (doubleDensitySkin().isValid());
+
+    // The double-density picture is the same console: its pixel pairs meet the same layout.
     for (const auto& probe : probes)
     {
-        const auto colour = skin().getPixelAt (probe.x, probe.y);
-        EXPECT_EQ (probe.gold ? isGold (colour) : isClear (colour), true)
-            << probe.what << " at (" << probe.x << ", " << probe.y << ") is " << colour.toDisplayString (false);
+        for (const auto& [picture, density] : { std::pair { &skin(), 1 }, std::pair { &doubleDensitySkin(), 2 } })
+        {
+            const auto colour = picture->getPixelAt (probe.x * density, probe.y * density);
+            EXPECT_EQ (probe.gold ? isGold (colour) : isClear (colour), true)
+                << probe.what << " at (" << probe.x << ", " << probe.y << ") x" << density << " is " << colour.toDisplayString (false);
+        }
     }
 }
 

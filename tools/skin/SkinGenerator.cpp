@@ -3,10 +3,14 @@
 // every position here is a skin pixel of the 1429 x 1101 picture and must stay
 // in step with the editor's layout table.
 //
-// Usage: QuenmaraSkinGenerator <output.png>
+// Usage: QuenmaraSkinGenerator <output.png> [pixels per skin pixel]
+//
+// The same picture is drawn at twice the density for windows and screens that show
+// more pixels than the skin has.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/SkinLayout.h"
 #include "style/QuenmaraLookAndFeel.h"
 
 #include <cmath>
@@ -22,8 +26,10 @@ using juce::Path;
 using juce::Point;
 using juce::Rectangle;
 
-constexpr int skinWidth = 1429;
-constexpr int skinHeight = 1101;
+using quenmara::skinWidth;
+using quenmara::skinHeight;
+
+Rectangle<float> toRectangle (quenmara::skin::Area a) { return { a.x, a.y, a.w, a.h }; }
 
 // Live controls sit on these rectangles (skin pixels).
 const Rectangle<float> logoArea { 455, 20, 520, 205 };
@@ -42,6 +48,7 @@ const Rectangle<float> fateKnob { 1173, 294, 212, 212 };
 const Rectangle<float> mixKnob { 1174, 599, 212, 212 };
 const Rectangle<float> delayActiveSwitch { 38, 911, 224, 150 };
 const Rectangle<float> delayActiveLamp { 60, 937, 88, 88 };
+const Rectangle<float> fateReadout = toRectangle (quenmara::skin::fateReadout);
 
 struct BigButton
 {
@@ -664,6 +671,8 @@ private:
         cornerOrnaments (rightColumn.reduced (8.0f), 22.0f, 0.7f);
 
         knobBody (fateKnob, "FATE", "0", "9999");
+        // The window the editor writes the FATE number in.
+        well (fateReadout, 5.0f, Colour (0xff0a0908));
 
         const float y = (fateKnob.getBottom() + mixKnob.getY()) * 0.5f - 14.0f;
         goldRule (g, rightColumn.getX() + 30.0f, rightColumn.getRight() - 30.0f, y, 0.45f);
@@ -831,12 +840,11 @@ private:
         engraveText (g, caption, serif (captionHeight, true, captionTracking), { cx, captionY }, 1.0f, 0.2f);
 
         // Slot where the live underline lights up.
-        const float slotY = r.getBottom() - 17.0f;
-        const float half = 0.23f * (r.getWidth() - 10.0f) + 4.0f;
+        const auto slot = toRectangle (quenmara::skin::grooveUnder ({ r.getX(), r.getY(), r.getWidth(), r.getHeight() }));
         g.setColour (Colours::black.withAlpha (0.85f));
-        g.fillRoundedRectangle (cx - half, slotY - 2.0f, 2 * half, 4.0f, 2.0f);
+        g.fillRoundedRectangle (slot, 0.5f * slot.getHeight());
         g.setColour (bronze.withAlpha (0.3f));
-        g.drawLine (cx - half + 2, slotY + 2.5f, cx + half - 2, slotY + 2.5f, 0.8f);
+        g.drawLine (slot.getX() + 2, slot.getBottom() + 0.5f, slot.getRight() - 2, slot.getBottom() + 0.5f, 0.8f);
     }
 };
 
@@ -861,16 +869,19 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
-    if (argc != 2)
+    const auto density = argc == 3 ? juce::String (argv[2]).getIntValue() : 1;
+    if ((argc != 2 && argc != 3) || density < 1 || density > 4)
     {
-        std::cerr << "usage: QuenmaraSkinGenerator <output.png>\n";
+        std::cerr << "usage: QuenmaraSkinGenerator <output.png> [pixels per skin pixel, 1 to 4]\n";
         return 2;
     }
 
-    juce::Image canvas (juce::Image::ARGB, skinWidth, skinHeight, true);
+    juce::Image canvas (juce::Image::ARGB, skinWidth * density, skinHeight * density, true);
     {
         juce::Graphics g (canvas);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        // Every position stays a skin pixel; only the lines and letters get finer.
+        g.addTransform (juce::AffineTransform::scale ((float) density));
         SkinPainter (g).paintAll();
     }
 
