@@ -235,7 +235,7 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
     feedbackSmoothed.setTargetValue (settings.feedback);
     widthSmoothed.setTargetValue (settings.width);
 
-    const auto& block = coefficientsFor (settings, targetL, targetR);
+    const auto block = coefficientsFor (settings, targetL, targetR);
     const auto highPassPole = block.highPassPole;
     const auto lowPassPole = block.lowPassPole;
     const auto& bbd = block.bbd;
