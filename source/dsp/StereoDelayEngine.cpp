@@ -1,6 +1,7 @@
 #include "StereoDelayEngine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "DelayConstants.h"
@@ -81,6 +82,28 @@ float StereoDelayEngine::divisionDelaySamples (int divisionIndex, double bpm) co
 float StereoDelayEngine::freeDelaySamples (float milliseconds) const noexcept
 {
     return static_cast<float> (sampleRate) * 0.001f * milliseconds;
+}
+
+const StereoDelayEngine::Coefficients& StereoDelayEngine::coefficientsFor (const DelaySettings& settings, float targetL,
+                                                                          float targetR) noexcept
+{
+    const auto bits = [] (float x) { return std::bit_cast<std::uint32_t> (x); };
+    const auto rateBits = std::bit_cast<std::uint64_t> (sampleRate);
+    const auto& p = settings.bbdParameters;
+    const CoefficientKey key { bits (settings.highPassHz), bits (settings.lowPassHz), bits (targetL), bits (targetR),
+                               bits (p.age), bits (p.drive), bits (p.noise), bits (p.mod), bits (p.tone),
+                               settings.bbd ? 1u : 0u, static_cast<std::uint32_t> (rateBits),
+                               static_cast<std::uint32_t> (rateBits >> 32) };
+    if (coefficientsKnown && key == coefficientKey)
+        return coefficients;
+
+    const auto sr = static_cast<float> (sampleRate);
+    coefficients.highPassPole = 1.0f - onePoleCoefficient (settings.highPassHz, sr);
+    coefficients.lowPassPole = 1.0f - onePoleCoefficient (settings.lowPassHz, sr);
+    coefficients.bbd = computeBbdBlockSettings (p, settings.bbd, sampleRate, targetL, targetR);
+    coefficientKey = key;
+    coefficientsKnown = true;
+    return coefficients;
 }
 
 //==============================================================================
@@ -212,11 +235,10 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
     feedbackSmoothed.setTargetValue (settings.feedback);
     widthSmoothed.setTargetValue (settings.width);
 
-    const auto sr = static_cast<float> (sampleRate);
-    const auto highPassPole = 1.0f - onePoleCoefficient (settings.highPassHz, sr);
-    const auto lowPassPole = 1.0f - onePoleCoefficient (settings.lowPassHz, sr);
-
-    const auto bbd = computeBbdBlockSettings (settings.bbdParameters, settings.bbd, sampleRate, targetL, targetR);
+    const auto block = coefficientsFor (settings, targetL, targetR);
+    const auto highPassPole = block.highPassPole;
+    const auto lowPassPole = block.lowPassPole;
+    const auto& bbd = block.bbd;
     const auto bbdPole = 1.0f - bbd.bandwidthCoeff;
     const auto wobbleDepthL = bbd.wobbleDepthSamples;
     const auto wobbleDepthR = 0.87f * bbd.wobbleDepthSamples; // the right clock runs against the left, shallower

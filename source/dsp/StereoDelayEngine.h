@@ -82,6 +82,17 @@ public:
 private:
     void clearLineAndStates();
 
+    // What a block's filter poles and bucket-brigade settings are worked out from (their
+    // bits, so that equal keys give equal results), and the results: they take a few
+    // exp and tanh evaluations, and parameters mostly hold still between blocks.
+    using CoefficientKey = std::array<std::uint32_t, 12>;
+    struct Coefficients
+    {
+        float highPassPole = 0.0f, lowPassPole = 0.0f;
+        BbdBlockSettings bbd;
+    };
+    const Coefficients& coefficientsFor (const DelaySettings& settings, float targetL, float targetR) noexcept;
+
     std::vector<float> lineL, lineR;
     int lineLength = 0;
     int writePosition = 0;
@@ -91,6 +102,10 @@ private:
     juce::SmoothedValue<float> delayTimeLSmoothed, delayTimeRSmoothed;
     juce::SmoothedValue<float> mixSmoothed, feedbackSmoothed, widthSmoothed;
     juce::SmoothedValue<float> enabledGainSmoothed;
+
+    CoefficientKey coefficientKey {};
+    bool coefficientsKnown = false;
+    Coefficients coefficients;
 
     std::array<float, 2> lowPassState {};
     std::array<float, 2> highPassState {};

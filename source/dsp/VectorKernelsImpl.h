@@ -9,6 +9,8 @@
 // as its Tag (see KernelMaths.h). No JUCE and no standard-library call that could be
 // emitted out of line.
 
+#include <type_traits>
+
 #include <xsimd/xsimd.hpp>
 
 #include "KernelMaths.h"
@@ -125,6 +127,30 @@ namespace
         }
     }
 
+    // xsimd 8.1's batch::gather hands its kernels the element type as a second template
+    // argument, which the native AVX2 and AVX-512 gathers (templated on the architecture
+    // alone) do not take, so it always fell back to one load and one insert per lane,
+    // out of line. The native ones are named directly; elsewhere the lanes are loaded
+    // one by one into memory and read back as a vector. (A template, so that the branch a
+    // target does not take is never compiled for it.)
+    template <class Target = Arch>
+    Floats gatherAt (const float* base, Ints indices) noexcept
+    {
+        if constexpr (std::is_base_of_v<xsimd::avx2, Target> || std::is_base_of_v<xsimd::avx512f, Target>)
+        {
+            return xsimd::kernel::gather<Target> (base, indices, Target {});
+        }
+        else
+        {
+            alignas (64) std::int32_t at[lanes];
+            alignas (64) float values[lanes];
+            indices.store_aligned (at);
+            for (int lane = 0; lane < lanes; ++lane)
+                values[lane] = base[at[lane]];
+            return Floats::load_aligned (values);
+        }
+    }
+
     void readVarying (const float* line, int length, int writePosition, const float* delays, float longestRead,
                       float* out, int count) noexcept
     {
@@ -140,8 +166,8 @@ namespace
                                                                              Floats::load_unaligned (delays + i), length,
                                                                              longestRead);
             // Gathers are plain loads: the same values however the target fetches them.
-            const auto a = Floats::gather (line, points.earlier);
-            (a + (Floats::gather (line, points.later) - a) * points.fraction).store_unaligned (out + i);
+            const auto a = gatherAt (line, points.earlier);
+            (a + (gatherAt (line, points.later) - a) * points.fraction).store_unaligned (out + i);
         }
         for (; i < count; ++i)
         {

@@ -245,3 +245,70 @@ TEST (DelayEngine, SettingsThatAreNotNumbersNeverReachTheLine)
                     ASSERT_TRUE (std::isfinite (output.getSample (ch, i))) << i;
         }
 }
+
+// The engine works its filter poles and bucket-brigade settings out again only when what
+// they depend on changes. Each case changes one such setting between two blocks: the
+// second block must then sound different from the same block with nothing changed.
+TEST (DelayEngine, EveryCoefficientSettingChangedBetweenBlocksIsHeard)
+{
+    auto base = openDelay();
+    base.mix = 0.5f;
+    base.feedback = 0.5f;
+    base.delayL = 300.0f;
+    base.delayR = 200.0f;
+    base.bbd = true;
+    base.bbdParameters = { 0.3f, 0.3f, 0.3f, 0.3f, 0.5f };
+
+    struct Case { const char* name; void (*change) (dsp::DelaySettings&); };
+    const Case cases[] {
+        { "high-pass", [] (dsp::DelaySettings& s) { s.highPassHz = 400.0f; } },
+        { "low-pass", [] (dsp::DelaySettings& s) { s.lowPassHz = 2000.0f; } },
+        { "age", [] (dsp::DelaySettings& s) { s.bbdParameters.age = 0.8f; } },
+        { "drive", [] (dsp::DelaySettings& s) { s.bbdParameters.drive = 0.9f; } },
+        { "noise", [] (dsp::DelaySettings& s) { s.bbdParameters.noise = 0.9f; } },
+        { "mod", [] (dsp::DelaySettings& s) { s.bbdParameters.mod = 0.9f; } },
+        { "tone", [] (dsp::DelaySettings& s) { s.bbdParameters.tone = 0.1f; } },
+    };
+
+    const auto input = noise (2, 4096, 3);
+    auto render = [&] (const dsp::DelaySettings& second)
+    {
+        EngineRun run (base);
+        auto first = input;
+        run.engine.process (first.getWritePointer (0), first.getWritePointer (1), 2048, base);
+        run.engine.process (first.getWritePointer (0, 2048), first.getWritePointer (1, 2048), 2048, second);
+        return first;
+    };
+    const auto unchanged = render (base);
+    for (const auto& c : cases)
+    {
+        auto changed = base;
+        c.change (changed);
+        const auto output = render (changed);
+        EXPECT_TRUE (identical (output, unchanged, 0) == false) << c.name;
+    }
+
+    // The same settings at another rate: the poles belong to the rate. (Without hiss,
+    // whose sequence goes on across a prepare, and long enough for the read heads to
+    // glide from where a reset leaves them to the echoes.)
+    auto quiet = base;
+    quiet.bbdParameters.noise = 0.0f;
+    const auto later = noise (2, 16384, 4);
+    auto renderAt96k = [&] (bool after44k)
+    {
+        EngineRun run (quiet, after44k ? 44100.0 : 96000.0);
+        if (after44k)
+        {
+            auto first = input;
+            run.engine.process (first.getWritePointer (0), first.getWritePointer (1), first.getNumSamples(), quiet);
+            run.engine.prepare (96000.0);
+            run.engine.reset (quiet);
+        }
+        auto buffer = later;
+        run.engine.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(), quiet);
+        return buffer;
+    };
+    const auto fresh = renderAt96k (false);
+    const auto reprepared = renderAt96k (true);
+    EXPECT_TRUE (identical (fresh, reprepared, 0) && identical (fresh, reprepared, 1));
+}

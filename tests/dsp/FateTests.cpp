@@ -1,3 +1,4 @@
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -156,4 +157,44 @@ TEST (FateRoll, LinkForcesEqualSidesInEveryBranch)
                 ASSERT_EQ (r.divisionL, r.divisionR) << chaos << " " << sync << " " << seed;
                 ASSERT_EQ (r.timeL, r.timeR) << chaos << " " << sync << " " << seed;
             }
+}
+
+// A roll reaches the sound and the session through the parameters: each value goes to
+// the normalised range and back (JUCE's skewed ranges call the C library's pow, exp and
+// log, which glibc picks by processor) and is then snapped to the parameter's interval.
+// Every seed at several CHAOS values, in both time modes, written through the
+// plug-in's own parameters: the checksum of what the parameters then hold is kept
+// here, and the ctest EngineWithoutFmaMaths checks it again with glibc's code for
+// processors without AVX2 and FMA. A value that landed on the other side of a snapping
+// boundary on some processor would change it.
+TEST (FateRoll, SnappedParameterValuesAreTheSameWhicheverMathsLibraryCodeRuns)
+{
+    QuenmaraAudioProcessor processor;
+    setParameter (processor, ParamIds::mode, 1.0f); // BBD, so that its five values roll too
+
+    std::uint64_t hash = 0xcbf29ce484222325ull; // FNV-1a over the values' bits
+    for (const auto sync : { false, true })
+        for (const auto chaos : { 0.0f, 0.19f, 0.35f, 0.6f, 0.85f, 1.0f })
+        {
+            setParameter (processor, ParamIds::sync, sync ? 1.0f : 0.0f);
+            setParameter (processor, ParamIds::chaos, chaos);
+            const auto heldChaos = getParameter (processor, ParamIds::chaos);
+            for (int seed = 0; seed <= maxFate; ++seed)
+            {
+                processor.applyFateToParameters (seed);
+                for (const auto& [id, rolled] : rolledParameters (fate::rollFate ({ seed, heldChaos, sync, false, true })))
+                {
+                    const auto held = getParameter (processor, id);
+                    // Snapping moves a value by half an interval at most, and no interval is
+                    // coarser than one.
+                    ASSERT_LE (std::abs (held - rolled), 0.5f) << id << " for seed " << seed << " at CHAOS " << chaos;
+                    std::uint32_t bits;
+                    std::memcpy (&bits, &held, sizeof bits);
+                    for (int shift = 0; shift < 32; shift += 8)
+                        hash = (hash ^ ((bits >> shift) & 0xffu)) * 0x100000001b3ull;
+                }
+            }
+        }
+
+    EXPECT_EQ (hash, 0x83d6ea77f4d336d2ull) << "0x" << std::hex << hash;
 }
