@@ -1,5 +1,7 @@
 #include "ScreenConstrainer.h"
 
+#include <cmath>
+
 ScreenConstrainer::UserAreaLookup& ScreenConstrainer::userAreaLookup()
 {
     static UserAreaLookup lookup = [] (const juce::Component& c)
@@ -26,7 +28,8 @@ std::optional<quenmara::EditorSize> ScreenConstrainer::room (bool fromWhereItIs)
     if (auto* top = editor.getTopLevelComponent(); top != nullptr && top != &editor)
         window = top->getScreenBounds();
     if (auto* peer = editor.getPeer())
-        window = peer->getFrameSize().addedTo (window);
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            window = frame->addedTo (window);
 
     // A host may scale the editor: the room is in the editor's own units.
     const auto scale = editor.getWidth() > 0 && editorOnScreen.getWidth() > 0 ? (double) editorOnScreen.getWidth() / editor.getWidth() : 1.0;

@@ -74,6 +74,7 @@ public:
     UserChangeWatch userChange;
 
 protected:
+    using juce::ToggleButton::clicked;
     void clicked (const juce::ModifierKeys& modifiers) override
     {
         userChange.changeBegins();

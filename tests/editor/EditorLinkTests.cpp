@@ -48,31 +48,24 @@ TEST (EditorLink, ChangesMadeElsewhereLeaveTheSidesAsTheyAreWithTheWindowOpenOrC
     const Sides apart { 300, 500, 3, 10 };
     const Sides together { 800, 800, 5, 5 };
 
+    // Saves the settings as a preset, moves the sides together and loads it back.
+    const auto reloadSavedPreset = [&] (QuenmaraAudioProcessor& p) -> std::function<void()>
+    {
+        juce::String error;
+        EXPECT_TRUE (p.saveUserPreset ("Apart", error)) << error;
+        setSides (p, together);
+        return [&p]
+        {
+            juce::String loadError;
+            EXPECT_TRUE (p.loadUserPreset (p.getUserPresetDirectory().getChildFile ("Apart.qmpreset"), loadError)) << loadError;
+        };
+    };
+
     // Sets the processor up and returns the change to make, with the window open or not.
     struct Case { const char* what; bool link; bool sync; std::function<std::function<void()> (QuenmaraAudioProcessor&)> prepare; };
     const Case cases[] {
-        { "preset load", true, false, [&] (QuenmaraAudioProcessor& p) -> std::function<void()>
-          {
-              juce::String error;
-              EXPECT_TRUE (p.saveUserPreset ("Apart", error)) << error;
-              setSides (p, together);
-              return [&p]
-              {
-                  juce::String loadError;
-                  EXPECT_TRUE (p.loadUserPreset (p.getUserPresetDirectory().getChildFile ("Apart.qmpreset"), loadError)) << loadError;
-              };
-          } },
-        { "preset load, synced", true, true, [&] (QuenmaraAudioProcessor& p) -> std::function<void()>
-          {
-              juce::String error;
-              EXPECT_TRUE (p.saveUserPreset ("Apart", error)) << error;
-              setSides (p, together);
-              return [&p]
-              {
-                  juce::String loadError;
-                  EXPECT_TRUE (p.loadUserPreset (p.getUserPresetDirectory().getChildFile ("Apart.qmpreset"), loadError)) << loadError;
-              };
-          } },
+        { "preset load", true, false, reloadSavedPreset },
+        { "preset load, synced", true, true, reloadSavedPreset },
         { "state restore", true, false, [&] (QuenmaraAudioProcessor& p) -> std::function<void()>
           {
               auto state = std::make_shared<juce::MemoryBlock>();
