@@ -24,18 +24,18 @@ DelayPage::DelayPage (QuenmaraAudioProcessor& processor, juce::Component& editor
     modeBox.addItem ("BUCKET BRIGADE", modeBucketBrigadeId);
     divisionLBox.addItemList (quenmara::divisionNames(), 1);
     divisionRBox.addItemList (quenmara::divisionNames(), 1);
-    for (auto* toggle : { &syncButton, &linkButton, &pingPongButton })
+    for (auto* toggle : std::initializer_list<juce::ToggleButton*> { &syncButton, &linkButton, &pingPongButton })
         toggle->setName ("DELAY_TOGGLE");
 
     modeBox.setTitle ("Delay mode");
     divisionLBox.setTitle ("Division L");
     divisionRBox.setTitle ("Division R");
 
-    for (const auto& [box, id] : { std::pair { &modeBox, Ids::mode }, std::pair { &divisionLBox, Ids::divisionL },
-                                   std::pair { &divisionRBox, Ids::divisionR } })
+    for (const auto& [box, id] : { std::pair<juce::ComboBox*, const char*> { &modeBox, Ids::mode }, { &divisionLBox, Ids::divisionL },
+                                   { &divisionRBox, Ids::divisionR } })
         comboBoxAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.apvts, id, *box));
-    for (const auto& [button, id] : { std::pair { &syncButton, Ids::sync }, std::pair { &linkButton, Ids::link },
-                                      std::pair { &pingPongButton, Ids::pingPong } })
+    for (const auto& [button, id] : { std::pair<juce::Button*, const char*> { &syncButton, Ids::sync }, { &linkButton, Ids::link },
+                                      { &pingPongButton, Ids::pingPong } })
         buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.apvts, id, *button));
 
     struct Knob
@@ -60,18 +60,25 @@ DelayPage::DelayPage (QuenmaraAudioProcessor& processor, juce::Component& editor
         k.knob.setWantsKeyboardFocus (true);
     }
 
-    // Set after the attachments, whose first values are no user's changes. The
-    // attachments have already passed a new state on when these run.
+    for (const auto& [watch, id] : { std::pair { &syncButton.userChange, Ids::sync }, std::pair { &linkButton.userChange, Ids::link },
+                                     std::pair { &divisionLBox.userChange, Ids::divisionL }, std::pair { &divisionRBox.userChange, Ids::divisionR },
+                                     std::pair { &timeLKnob.userChange, Ids::timeL }, std::pair { &timeRKnob.userChange, Ids::timeR } })
+        if (auto* parameter = processor.apvts.getParameter (id))
+            watch->watch (*parameter);
+
+    // Linking copies on the user's own changes only: a preset, a restored state, host
+    // automation or FATE that sets the two sides apart keeps them apart, as it does with
+    // the window closed. The attachments have already passed a new state on when these run.
     syncButton.onClick = [this]
     {
-        if (linkButton.getToggleState())
+        if (syncButton.userChange.isUsersChange() && linkButton.getToggleState())
             syncLinkedControlsFromLeft();
         showControlsInUse (false);
     };
     modeBox.onChange = [this] { showControlsInUse (false); };
     linkButton.onClick = [this]
     {
-        if (linkButton.getToggleState())
+        if (linkButton.userChange.isUsersChange() && linkButton.getToggleState())
             syncLinkedControlsFromLeft();
     };
     timeLKnob.onValueChange = [this] { copyLinkedTime (timeLKnob, timeRKnob); };
@@ -168,9 +175,9 @@ void DelayPage::showControlsInUse (bool force)
 }
 
 //==============================================================================
-void DelayPage::copyLinkedTime (GlowSlider& from, GlowSlider& to)
+void DelayPage::copyLinkedTime (quenmara::editor::UserAwareKnob& from, GlowSlider& to)
 {
-    if (! linkButton.getToggleState() || syncingLinkedControls)
+    if (! from.userChange.isUsersChange() || ! linkButton.getToggleState() || syncingLinkedControls)
         return;
 
     // Sent synchronously, so that the other side's attachment passes the value on at
@@ -179,9 +186,9 @@ void DelayPage::copyLinkedTime (GlowSlider& from, GlowSlider& to)
     to.setValue (from.getValue(), juce::sendNotificationSync);
 }
 
-void DelayPage::copyLinkedDivision (juce::ComboBox& from, juce::ComboBox& to)
+void DelayPage::copyLinkedDivision (quenmara::editor::UserAwareChoiceBox& from, juce::ComboBox& to)
 {
-    if (! linkButton.getToggleState() || syncingLinkedControls)
+    if (! from.userChange.isUsersChange() || ! linkButton.getToggleState() || syncingLinkedControls)
         return;
 
     const juce::ScopedValueSetter<bool> copying (syncingLinkedControls, true);

@@ -5,6 +5,7 @@
 
 #include "EditorPart.h"
 #include "KnobSetup.h"
+#include "UserChanges.h"
 #include "plugin/QuenmaraAudioProcessor.h"
 
 // The delay controls, over the card display's place while the DELAY page is up: the
@@ -29,8 +30,8 @@ private:
     // Shows the times or the divisions, and the bucket-brigade row, as SYNC and the
     // mode say; unless forced, only when one of them changed since last time.
     void showControlsInUse (bool force);
-    void copyLinkedTime (GlowSlider& from, GlowSlider& to);
-    void copyLinkedDivision (juce::ComboBox& from, juce::ComboBox& to);
+    void copyLinkedTime (quenmara::editor::UserAwareKnob& from, GlowSlider& to);
+    void copyLinkedDivision (quenmara::editor::UserAwareChoiceBox& from, juce::ComboBox& to);
     void syncLinkedControlsFromLeft();
     bool bucketBrigadeChosen() const;
 
@@ -51,9 +52,12 @@ private:
     std::vector<GlowSlider*> bucketBrigadeKnobs();
 
     juce::ComboBox modeBox;
-    juce::ToggleButton syncButton { "SYNC" }, linkButton { "LINK L/R" }, pingPongButton { "PING PONG" };
-    juce::ComboBox divisionLBox, divisionRBox;
-    GlowSlider timeLKnob, timeRKnob, feedbackKnob, widthKnob, highPassKnob, lowPassKnob, bbdAgeKnob, bbdDriveKnob,
+    // SYNC and LINK L/R copy one side to the other, on the user's changes only.
+    quenmara::editor::UserAwareToggle syncButton { "SYNC" }, linkButton { "LINK L/R" };
+    juce::ToggleButton pingPongButton { "PING PONG" };
+    quenmara::editor::UserAwareChoiceBox divisionLBox, divisionRBox;
+    quenmara::editor::UserAwareKnob timeLKnob, timeRKnob;
+    GlowSlider feedbackKnob, widthKnob, highPassKnob, lowPassKnob, bbdAgeKnob, bbdDriveKnob,
         bbdNoiseKnob, bbdModKnob, bbdToneKnob;
 
     // After the controls, so that they are destroyed first.

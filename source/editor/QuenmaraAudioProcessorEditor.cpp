@@ -19,8 +19,7 @@ QuenmaraAudioProcessorEditor::QuenmaraAudioProcessorEditor (QuenmaraAudioProcess
       presetBar (p, *this),
       tooltipWindow (this, tooltipDelayMs)
 {
-    // Read before the limits are set: setting them resizes this still empty editor to
-    // the minimum at once, and resized() stores that size in the plug-in state.
+    // Read before anything is sized: resized() stores the size in the plug-in state.
     const auto openingSize = quenmara::getOpeningEditorSize (audioProcessor.getSavedEditorWidth());
 
     // Added before the look is set, so that every control inherits it as it is set:
@@ -33,11 +32,14 @@ QuenmaraAudioProcessorEditor::QuenmaraAudioProcessorEditor (QuenmaraAudioProcess
     setLookAndFeel (&editorLookAndFeel);
     tooltipWindow.setLookAndFeel (&editorLookAndFeel);
 
+    screenConstrainer.setSizeLimits (quenmara::minEditorWidth, quenmara::minEditorHeight, quenmara::maxEditorWidth, quenmara::maxEditorHeight);
+    screenConstrainer.setFixedAspectRatio (static_cast<double> (quenmara::skinWidth) / quenmara::skinHeight);
+    setConstrainer (&screenConstrainer);
     setResizable (true, true);
-    setResizeLimits (quenmara::minEditorWidth, quenmara::minEditorHeight, quenmara::maxEditorWidth, quenmara::maxEditorHeight);
-    getConstrainer()->setFixedAspectRatio (static_cast<double> (quenmara::skinWidth) / quenmara::skinHeight);
 
-    setSize (openingSize.width, openingSize.height);
+    preferredSize = openingSize;
+    const auto onScreen = screenConstrainer.fitOnScreen (openingSize);
+    setSize (onScreen.width, onScreen.height);
 
     // Screen readers and keyboard users: every control has a name to be announced by
     // (the tooltips are read as help), and Tab reaches every one of them.
@@ -47,6 +49,9 @@ QuenmaraAudioProcessorEditor::QuenmaraAudioProcessorEditor (QuenmaraAudioProcess
     frame.onPageChosen = [this] (ConsolePage page) { showPage (page); };
     showPage (ConsolePage::sortil);
 
+    // Last: the look has rebuilt the controls' text boxes by now.
+    hostKeyboard.keepClicksOffTheKeyboard();
+
     startTimer (timerIntervalMs);
 }
 
@@ -54,12 +59,14 @@ QuenmaraAudioProcessorEditor::~QuenmaraAudioProcessorEditor()
 {
     stopTimer();
 
-    const auto size = quenmara::clampEditorSize (getWidth(), getHeight());
+    const auto size = quenmara::clampEditorSize (preferredSize.width, preferredSize.height);
     audioProcessor.setSavedEditorSize (size.width, size.height);
     quenmara::rememberEditorSize (size);
 
     tooltipWindow.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
+    // The base outlives the constrainer, a member.
+    setConstrainer (nullptr);
 }
 
 std::vector<EditorPart*> QuenmaraAudioProcessorEditor::parts()
@@ -70,7 +77,8 @@ std::vector<EditorPart*> QuenmaraAudioProcessorEditor::parts()
 //==============================================================================
 void QuenmaraAudioProcessorEditor::resized()
 {
-    audioProcessor.setSavedEditorSize (getWidth(), getHeight());
+    preferredSize = screenConstrainer.sizeAskedFor ({ getWidth(), getHeight() });
+    audioProcessor.setSavedEditorSize (preferredSize.width, preferredSize.height);
 
     // Before the parts lay out their controls, which take their lettering from it.
     editorLookAndFeel.setTextScale (quenmara::skin::letteringScale (getWidth()));
@@ -78,6 +86,22 @@ void QuenmaraAudioProcessorEditor::resized()
     // Every part is a layer of the whole window and places its controls by the skin.
     for (auto* part : parts())
         part->setBounds (getLocalBounds());
+}
+
+// Now on a screen, maybe not the one guessed at when it opened: the size the user chose,
+// as far as this display allows.
+void QuenmaraAudioProcessorEditor::parentHierarchyChanged()
+{
+    if (getPeer() == nullptr)
+        return;
+
+    if (const auto onScreen = screenConstrainer.fitOnScreen (preferredSize); onScreen != quenmara::EditorSize { getWidth(), getHeight() })
+        setSize (onScreen.width, onScreen.height);
+}
+
+bool QuenmaraAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    return quenmara::editor::HostKeyboard::pressFocusedControl (*this, key);
 }
 
 void QuenmaraAudioProcessorEditor::showPage (ConsolePage page)

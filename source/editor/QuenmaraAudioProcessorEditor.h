@@ -8,8 +8,10 @@
 #include "CardPanel.h"
 #include "ConsoleFrame.h"
 #include "DelayPage.h"
+#include "HostKeyboard.h"
 #include "LargeKnobs.h"
 #include "PresetBar.h"
+#include "ScreenConstrainer.h"
 #include "plugin/QuenmaraAudioProcessor.h"
 #include "style/QuenmaraLookAndFeel.h"
 
@@ -28,6 +30,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    void parentHierarchyChanged() override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
@@ -42,6 +46,10 @@ private:
 
     QuenmaraAudioProcessor& audioProcessor;
     QuenmaraLookAndFeel editorLookAndFeel;
+    ScreenConstrainer screenConstrainer { *this };
+    // The size the user chose, which the screen may have forced the window below; it is
+    // what the state and the settings file remember.
+    quenmara::EditorSize preferredSize;
 
     // Bottom to top: each later part lies over the earlier ones.
     ConsoleFrame frame;
@@ -51,6 +59,7 @@ private:
     PresetBar presetBar;
 
     juce::TooltipWindow tooltipWindow;
+    quenmara::editor::HostKeyboard hostKeyboard { *this };
 
     bool showingDelayPage = false;
 

@@ -43,6 +43,27 @@ EditorSize clampEditorSize (int width, int height)
     return { juce::jlimit (minEditorWidth, maxEditorWidth, width), juce::jlimit (minEditorHeight, maxEditorHeight, height) };
 }
 
+int editorHeightForWidth (int width)
+{
+    return juce::jlimit (minEditorHeight, maxEditorHeight, juce::roundToInt (width * static_cast<double> (skinHeight) / skinWidth));
+}
+
+EditorSize fitEditorSize (EditorSize wanted, int roomWidth, int roomHeight)
+{
+    if (wanted.width <= roomWidth && wanted.height <= roomHeight)
+        return wanted;
+
+    // The widest width whose height fits, found from the room's height and then stepped
+    // down past the rounding of the height.
+    auto width = juce::jmin (wanted.width, roomWidth,
+                             static_cast<int> (std::floor ((roomHeight + 0.5) * skinWidth / static_cast<double> (skinHeight))));
+    while (width > minEditorWidth && editorHeightForWidth (width) > roomHeight)
+        --width;
+
+    width = juce::jmax (minEditorWidth, width);
+    return { width, editorHeightForWidth (width) };
+}
+
 juce::File getSettingsFile()
 {
     return getQuenmaraDataFolder().getChildFile ("QuenmaraSettings.json");
@@ -57,9 +78,7 @@ EditorSize getOpeningEditorSize (const juce::var& savedStateWidth)
         if (const auto& saved = object->getProperty (widthKey); ! saved.isVoid())
             width = clampedWidth (saved);
 
-    const auto height = juce::jlimit (minEditorHeight, maxEditorHeight,
-                                      juce::roundToInt (width * static_cast<double> (skinHeight) / skinWidth));
-    return { width, height };
+    return { width, editorHeightForWidth (width) };
 }
 
 void rememberEditorSize (EditorSize size)

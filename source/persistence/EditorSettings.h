@@ -23,6 +23,14 @@ struct EditorSize
 
 EditorSize clampEditorSize (int width, int height);
 
+// The height that goes with a width in the skin's proportions, within the limits.
+int editorHeightForWidth (int width);
+
+// The largest size in the skin's proportions, no larger than `wanted`, that fits a room
+// of `roomWidth` by `roomHeight`; `wanted` itself when it fits. Never below the smallest
+// size, which holds even where it does not fit.
+EditorSize fitEditorSize (EditorSize wanted, int roomWidth, int roomHeight);
+
 // "QuenmaraSettings.json" in the data folder.
 juce::File getSettingsFile();
 

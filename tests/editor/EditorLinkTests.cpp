@@ -1,9 +1,12 @@
+#include <thread>
+
 #include "EditorBehaviourSupport.h"
 
 using Access = EditorTestAccess;
 using quenmara::test::click;
 using quenmara::test::EditorRig;
 using quenmara::test::getParameter;
+using quenmara::test::setNormalised;
 using quenmara::test::setParameter;
 
 namespace
@@ -36,6 +39,94 @@ void setSides (QuenmaraAudioProcessor& p, Sides s)
     setParameter (p, "timeR", s.timeR);
     setParameter (p, "divisionL", s.divisionL);
     setParameter (p, "divisionR", s.divisionR);
+}
+
+// Only the user links: whatever the host, a preset, a restored state or FATE sets, the
+// processor ends with the same values whether the window is open or not.
+TEST (EditorLink, ChangesMadeElsewhereLeaveTheSidesAsTheyAreWithTheWindowOpenOrClosed)
+{
+    const Sides apart { 300, 500, 3, 10 };
+    const Sides together { 800, 800, 5, 5 };
+
+    // Saves the settings as a preset, moves the sides together and loads it back.
+    const auto reloadSavedPreset = [&] (QuenmaraAudioProcessor& p) -> std::function<void()>
+    {
+        juce::String error;
+        EXPECT_TRUE (p.saveUserPreset ("Apart", error)) << error;
+        setSides (p, together);
+        return [&p]
+        {
+            juce::String loadError;
+            EXPECT_TRUE (p.loadUserPreset (p.getUserPresetDirectory().getChildFile ("Apart.qmpreset"), loadError)) << loadError;
+        };
+    };
+
+    // Sets the processor up and returns the change to make, with the window open or not.
+    struct Case { const char* what; bool link; bool sync; std::function<std::function<void()> (QuenmaraAudioProcessor&)> prepare; };
+    const Case cases[] {
+        { "preset load", true, false, reloadSavedPreset },
+        { "preset load, synced", true, true, reloadSavedPreset },
+        { "state restore", true, false, [&] (QuenmaraAudioProcessor& p) -> std::function<void()>
+          {
+              auto state = std::make_shared<juce::MemoryBlock>();
+              p.getStateInformation (*state);
+              setSides (p, together);
+              return [&p, state] { p.setStateInformation (state->getData(), (int) state->getSize()); };
+          } },
+        { "host moves time L", true, false, [] (QuenmaraAudioProcessor& p) -> std::function<void()>
+          { return [&p] { setNormalised (p, "timeL", 0.7f); }; } },
+        { "host moves division R", true, true, [] (QuenmaraAudioProcessor& p) -> std::function<void()>
+          { return [&p] { setNormalised (p, "divisionR", 1.0f); }; } },
+        { "audio thread moves time R", true, false, [] (QuenmaraAudioProcessor& p) -> std::function<void()>
+          {
+              return [&p]
+              {
+                  std::thread audio ([&p] { quenmara::test::parameter (p, "timeR").setValue (0.2f); });
+                  audio.join();
+              };
+          } },
+        { "host switches LINK on", false, false, [] (QuenmaraAudioProcessor& p) -> std::function<void()>
+          { return [&p] { setNormalised (p, "link", 1.0f); }; } },
+        { "host switches SYNC on", true, false, [] (QuenmaraAudioProcessor& p) -> std::function<void()>
+          { return [&p] { setNormalised (p, "sync", 1.0f); }; } },
+        { "FATE", true, false, [] (QuenmaraAudioProcessor& p) -> std::function<void()>
+          { return [&p] { p.applyFateToParameters (4321); }; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<float> outcome[2];
+        for (const bool windowOpen : { false, true })
+        {
+            EditorRig rig;
+            auto& p = *rig.processor;
+            setSides (p, apart);
+            setParameter (p, "link", c.link ? 1.0f : 0.0f);
+            setParameter (p, "sync", c.sync ? 1.0f : 0.0f);
+            const auto change = c.prepare (p);
+            if (windowOpen)
+                Access::delayPageButton (rig.open()).onClick();
+
+            change();
+            quenmara::test::dispatchPendingMessages();
+            outcome[windowOpen ? 1 : 0] = quenmara::test::parameterValues (p);
+        }
+
+        EXPECT_EQ (outcome[1], outcome[0]) << c.what;
+    }
+
+    // The fixture shows the fault: what the window used to copy is still apart.
+    EditorRig rig;
+    auto& p = *rig.processor;
+    setSides (p, apart);
+    setParameter (p, "link", 1.0f);
+    auto state = juce::MemoryBlock();
+    p.getStateInformation (state);
+    setSides (p, together);
+    rig.open();
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    quenmara::test::dispatchPendingMessages();
+    EXPECT_EQ (sides (p), apart);
 }
 
 TEST (EditorLink, TurningEitherSideMovesTheOtherOnlyWhileLinked)

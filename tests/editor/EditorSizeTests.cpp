@@ -1,6 +1,8 @@
 #include "EditorTestSupport.h"
 
 using quenmara::test::EditorRig;
+using quenmara::test::OnRecordingDesktop;
+using quenmara::test::ScopedUserArea;
 using quenmara::test::writeSettings;
 
 namespace
@@ -110,5 +112,95 @@ TEST (EditorSize, ClosingWithoutASettingsFileWritesOne)
     const auto settings = readSettings();
     EXPECT_EQ (static_cast<int> (settings["editorWidth"]), 960);
     EXPECT_EQ (static_cast<int> (settings["editorHeight"]), 740);
+}
+
+TEST (EditorSize, FitsTheRoomOnScreenInTheSkinsProportions)
+{
+    struct Case { const char* what; quenmara::EditorSize wanted; int roomWidth, roomHeight; quenmara::EditorSize fitted; };
+    const Case cases[] {
+        { "fits", { 1200, 925 }, 1920, 1200, { 1200, 925 } },
+        { "fits exactly", { 1680, 1294 }, 1680, 1294, { 1680, 1294 } },
+        { "too tall", { 1680, 1294 }, 1920, 1170, { 1519, 1170 } },
+        { "too wide", { 1680, 1294 }, 1300, 2000, { 1300, 1002 } },
+        { "one pixel short", { 1429, 1101 }, 1920, 1100, { 1428, 1100 } },
+        { "below the smallest size", { 1200, 925 }, 800, 600, { 960, 740 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto fitted = quenmara::fitEditorSize (c.wanted, c.roomWidth, c.roomHeight);
+        EXPECT_EQ (fitted, c.fitted) << c.what << ": " << fitted.width << " x " << fitted.height;
+        EXPECT_EQ (fitted.height, quenmara::editorHeightForWidth (fitted.width)) << c.what;
+    }
+}
+
+// A 1920 x 1080 display whose task bar takes 40 pixels at the bottom.
+const juce::Rectangle<int> smallScreen { 0, 0, 1920, 1040 };
+
+TEST (EditorSize, ARememberedSizeReopensWithinASmallerScreenAndIsNotForgotten)
+{
+    EditorRig rig;
+    writeSettings (R"({"editorWidth": 1680, "editorHeight": 1294})");
+    const auto file = quenmara::getSettingsFile();
+    const auto before = file.loadFileAsString();
+
+    {
+        const ScopedUserArea display (smallScreen);
+        auto& editor = rig.open();
+        EXPECT_EQ (editor.getHeight(), 1040);
+        EXPECT_EQ (editor.getWidth(), 1350);
+        // The state keeps the size chosen, for a session opened on a larger screen.
+        EXPECT_EQ (static_cast<int> (rig.processor->getSavedEditorWidth()), 1680);
+        rig.close();
+    }
+    EXPECT_EQ (file.loadFileAsString(), before);
+
+    // Below the smallest size, the smallest size holds.
+    {
+        const ScopedUserArea display ({ 0, 0, 1024, 700 });
+        auto& editor = rig.open();
+        EXPECT_EQ (editor.getWidth(), quenmara::minEditorWidth);
+        EXPECT_EQ (editor.getHeight(), quenmara::minEditorHeight);
+        rig.close();
+    }
+    EXPECT_EQ (file.loadFileAsString(), before);
+
+    // Back on the large screen, the large size.
+    auto& editor = rig.open();
+    EXPECT_EQ (editor.getWidth(), 1680);
+    EXPECT_EQ (editor.getHeight(), 1294);
+}
+
+TEST (EditorSize, ResizingKeepsTheWindowOnTheScreen)
+{
+    EditorRig rig;
+    const ScopedUserArea display (smallScreen);
+    auto& editor = rig.open();
+    {
+        OnRecordingDesktop desktop (editor);
+        auto* constrainer = editor.getConstrainer();
+        ASSERT_NE (constrainer, nullptr);
+
+        // The host asks for more than the screen holds.
+        editor.setBoundsConstrained ({ 0, 0, 1680, 1294 });
+        EXPECT_EQ (editor.getHeight(), 1040);
+        EXPECT_EQ (static_cast<int> (rig.processor->getSavedEditorWidth()), 1680) << "asked for, not forced";
+
+        // The corner, dragged with the window lower on the screen, stops at the bottom.
+        desktop.window.setTopLeftPosition (100, 300);
+        constrainer->setBoundsForComponent (&editor, { 0, 0, 1680, 1294 }, false, false, true, true);
+        EXPECT_EQ (editor.getScreenBounds().getBottom(), smallScreen.getBottom()) << editor.getScreenBounds().toString();
+        EXPECT_EQ (editor.getHeight(), quenmara::editorHeightForWidth (editor.getWidth()));
+
+        // Smaller by hand, with room to spare, is the user's own size, and is remembered.
+        desktop.window.setTopLeftPosition (100, 100);
+        constrainer->setBoundsForComponent (&editor, { 0, 0, 1000, 770 }, false, false, true, true);
+        EXPECT_NEAR (editor.getWidth(), 1000, 2);
+        EXPECT_LE (editor.getScreenBounds().getBottom(), smallScreen.getBottom());
+    }
+    const auto chosen = editor.getWidth();
+    EXPECT_EQ (static_cast<int> (rig.processor->getSavedEditorWidth()), chosen);
+    rig.close();
+    EXPECT_EQ (static_cast<int> (readSettings()["editorWidth"]), chosen);
 }
 } // namespace

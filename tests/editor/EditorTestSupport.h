@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -73,8 +74,23 @@ struct EditorTestAccess
 
 namespace quenmara::test
 {
+// The display an editor finds itself on, for the lifetime of this object: its user
+// area in screen coordinates, empty for no display at all.
+struct ScopedUserArea
+{
+    explicit ScopedUserArea (juce::Rectangle<int> area)
+        : previous (std::exchange (ScreenConstrainer::userAreaLookup(), [area] (const juce::Component&) { return area; }))
+    {
+    }
+
+    ~ScopedUserArea() { ScreenConstrainer::userAreaLookup() = previous; }
+
+    ScreenConstrainer::UserAreaLookup previous;
+};
+
 // A processor and its editor in a home of their own, so that the settings file and
-// presets start empty and nothing reaches the real user's folders.
+// presets start empty and nothing reaches the real user's folders. The editor sits on
+// a display larger than any size it takes, whatever screen the tests run on.
 struct EditorRig
 {
     EditorRig() = default;
@@ -88,6 +104,7 @@ struct EditorRig
     void close() { editor.reset(); }
 
     TemporaryHome home;
+    ScopedUserArea display { { 0, 0, 3840, 2160 } };
     std::unique_ptr<QuenmaraAudioProcessor> processor = std::make_unique<QuenmaraAudioProcessor>();
     std::unique_ptr<QuenmaraAudioProcessorEditor> editor;
 };
@@ -169,7 +186,11 @@ public:
 
     std::vector<juce::Rectangle<int>> repaints;
 
-    void* getNativeHandle() const override { return const_cast<RecordingPeer*> (this); }
+    void* getNativeHandle() const override { return nativeHandle != nullptr ? nativeHandle : const_cast<RecordingPeer*> (this); }
+
+    // Mouse events set the cursor of the system window this names: give a real one
+    // before delivering them.
+    void* nativeHandle = nullptr;
     void setVisible (bool) override {}
     void setTitle (const juce::String&) override {}
     void setBounds (const juce::Rectangle<int>& r, bool) override { bounds = r; }
@@ -204,9 +225,11 @@ private:
 // Puts the editor on a recording "desktop" for its lifetime.
 struct OnRecordingDesktop
 {
+    // Like a host's window, it takes the size of the editor in it.
     struct Window : juce::Component
     {
         juce::ComponentPeer* createNewPeer (int styleFlags, void*) override { return new RecordingPeer (*this, styleFlags); }
+        void childBoundsChanged (juce::Component* child) override { setSize (child->getWidth(), child->getHeight()); }
     };
 
     explicit OnRecordingDesktop (juce::Component& editor)
