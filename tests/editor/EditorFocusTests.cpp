@@ -21,12 +21,30 @@ struct OnMouseDesktop : OnRecordingDesktop
     juce::Component cursorWindow;
 };
 
+// The centre of a control; for a component that holds controls (the window), a point
+// where none of them lies, so that the click lands on the holder itself.
+juce::Point<int> pointThatHits (juce::Component& target)
+{
+    const auto centre = target.getLocalBounds().getCentre();
+    if (target.getNumChildComponents() == 0)
+        return centre;
+
+    for (int y = 4; y < target.getHeight(); y += 8)
+        for (int x = 4; x < target.getWidth(); x += 8)
+        {
+            auto* hit = target.getComponentAt (x, y);
+            if (hit == &target)
+                return { x, y };
+        }
+    return centre;
+}
+
 // A press and release of the left button over `target`, delivered through the window as
 // the system delivers them, so that JUCE's own focus handling on a click runs.
 void clickThroughWindow (OnRecordingDesktop& desktop, juce::Component& target)
 {
     static juce::int64 time = 1000;
-    const auto at = desktop.window.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+    const auto at = desktop.window.getLocalPoint (&target, pointThatHits (target)).toFloat();
     auto& peer = desktop.peer();
     const auto type = juce::MouseInputSource::InputSourceType::mouse;
     peer.handleMouseEvent (type, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::MouseInputSource::defaultPressure,
