@@ -18,10 +18,10 @@ using namespace quenmara::fuzz;
 // Seeds that start the search near texts nested too deeply for JUCE's readers: one at the
 // deepest nesting the plug-in reads, and one deeper, refused by the plug-in, just short of
 // what overflows a host thread's 512 KB stack in this build (JUCE's JSON reader gives out
-// between 700 and 800 levels there, its XML reader between 250 and 300). From there, one of
-// the dictionaries' long runs of brackets or elements reaches a depth that would take the
-// host down if nothing measured it first; from further away the search took longer than a
-// fuzzing run.
+// between 700 and 800 levels there, its XML reader between 250 and 300). From there, a few
+// of the dictionaries' runs of brackets or elements (libFuzzer keeps entries of at most 64
+// bytes) reach a depth that would take the host down if nothing measured it first; from
+// further away the search took longer than a fuzzing run.
 constexpr int jsonDeeperThanRead = 700;
 constexpr int xmlDeeperThanRead = 248;
 
