@@ -22,13 +22,26 @@ namespace
     using Clock = std::chrono::steady_clock;
 
     // One mutex per lock file for the life of the process; there are only ever a few.
-    std::timed_mutex& processMutexFor (const juce::File& lockFile)
+    std::mutex& processMutexFor (const juce::File& lockFile)
     {
         static std::mutex registryLock;
-        static std::map<juce::String, std::timed_mutex> mutexes;
+        static std::map<juce::String, std::mutex> mutexes;
 
         const std::scoped_lock guard (registryLock);
         return mutexes[lockFile.getFullPathName()];
+    }
+
+    // Polled like the turn across processes, rather than a timed lock: ThreadSanitizer does
+    // not see the clock-based wait glibc uses for one and reports its unlock as a fault.
+    std::unique_lock<std::mutex> lockBefore (std::mutex& mutex, Clock::time_point deadline)
+    {
+        std::unique_lock lock (mutex, std::try_to_lock);
+        while (! lock.owns_lock() && Clock::now() < deadline)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            lock.try_lock();
+        }
+        return lock;
     }
 
    #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
@@ -92,7 +105,7 @@ namespace
 // Released in the reverse order: the other processes' turn first, then this process's.
 struct ScopedFileLock::Held
 {
-    std::unique_lock<std::timed_mutex> inProcess;
+    std::unique_lock<std::mutex> inProcess;
     std::optional<ProcessesTurn> acrossProcesses;
 };
 
@@ -100,7 +113,7 @@ ScopedFileLock::ScopedFileLock (const juce::File& lockFile, int timeoutMs)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMs));
     auto attempt = std::make_unique<Held>();
-    attempt->inProcess = std::unique_lock (processMutexFor (lockFile), deadline);
+    attempt->inProcess = lockBefore (processMutexFor (lockFile), deadline);
     if (! attempt->inProcess.owns_lock())
         return;
 
