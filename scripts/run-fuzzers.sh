@@ -38,10 +38,12 @@ for name in "${names[@]}"; do
 
     # New inputs go to the first folder, so the committed seeds are only read. Inputs may
     # grow to 32 KB, past libFuzzer's default of 4 KB: a deck nested deeply enough to
-    # overflow a host thread's stack takes about 12 KB, a state about 14 KB.
+    # overflow a host thread's stack takes about 12 KB, a state about 14 KB. And they may
+    # do so at once (-len_control=0): by default libFuzzer keeps new inputs within the
+    # longest seed for a long while, and the nesting that matters lies beyond it.
     started=$SECONDS
     "$build/tests/fuzz/$program" "$corpus" "tests/fuzz/corpus/$name" \
-        -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -max_len=32768 \
+        -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -max_len=32768 -len_control=0 \
         -dict="tests/fuzz/$name.dict" -artifact_prefix="$artifacts/$name-" \
         -print_final_stats=1 >"$log" 2>&1
     status=$?

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +9,9 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <random>
 #include <utility>
+#include <vector>
 
 #include <juce_core/juce_core.h>
 
@@ -124,12 +128,94 @@ inline juce::String differences (const FolderPicture& before, const FolderPictur
     return lines;
 }
 
+// libFuzzer's coverage counts how deep an input drives the stack, from the low-water mark
+// that the instrumented code keeps per thread. An input read on a thread of our own would
+// leave the mark of libFuzzer's thread untouched, and with it the one signal that leads
+// the search towards deeper nesting step by step.
+extern "C" __attribute__ ((tls_model ("initial-exec"))) thread_local std::uintptr_t __sancov_lowest_stack;
+
 // Runs one input on a thread whose stack is as small as a host's worker threads' stacks:
-// an input that needs more stack than that to be read would take such a host down.
+// an input that needs more stack than that to be read would take such a host down. The
+// depth it reached there counts as if it had been reached on the calling thread.
 template <typename Body>
 void onHostThreadStack (Body&& body)
 {
-    QUENMARA_FUZZ_CHECK (test::runOnHostThreadStack (std::forward<Body> (body)), "no thread could be started");
+    std::uintptr_t depthReached = 0;
+    QUENMARA_FUZZ_CHECK (test::runOnHostThreadStack ([&] {
+                             const auto top = reinterpret_cast<std::uintptr_t> (__builtin_frame_address (0));
+                             __sancov_lowest_stack = top;
+                             body();
+                             depthReached = top - __sancov_lowest_stack;
+                         }),
+                         "no thread could be started");
+
+    const auto here = reinterpret_cast<std::uintptr_t> (__builtin_frame_address (0));
+    __sancov_lowest_stack = std::min (__sancov_lowest_stack, here - depthReached);
+}
+
+//==============================================================================
+// Byte mutations do not build nesting deep enough to matter: that takes hundreds of
+// balanced levels, and a text nested out of balance is refused before any reader sees
+// it. So the XML harnesses' mutator now and then wraps one element, found by a quick
+// scan, in up to 64 more levels; the stack depth a reading reaches counts as coverage
+// (above), so deeper inputs are kept and the search goes on from them.
+extern "C" size_t LLVMFuzzerMutate (std::uint8_t* data, size_t size, size_t maxSize);
+
+// Where the element whose start tag begins at `start` ends (one past its last '>'), or
+// 0 when the scan finds no end. Good enough for a mutation: quoted '>' and CDATA are not
+// looked at.
+inline size_t endOfElement (const std::uint8_t* data, size_t size, size_t start)
+{
+    int depth = 0;
+    for (size_t i = start; i + 1 < size; ++i)
+    {
+        if (data[i] != '<')
+            continue;
+        const auto* close = static_cast<const std::uint8_t*> (std::memchr (data + i, '>', size - i));
+        if (close == nullptr)
+            return 0;
+        const auto after = static_cast<size_t> (close - data) + 1;
+        const auto next = data[i + 1];
+        if (next == '/')
+            --depth;
+        else if (next != '!' && next != '?' && close[-1] != '/')
+            ++depth;
+        if (depth == 0)
+            return after;
+        i = after - 1;
+    }
+    return 0;
+}
+
+inline size_t mutateWithDeeperNesting (std::uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
+{
+    std::minstd_rand random (seed);
+    if (random() % 4 != 0)
+        return LLVMFuzzerMutate (data, size, maxSize);
+
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 1 < size; ++i)
+        if (data[i] == '<' && std::isalpha (data[i + 1]))
+            starts.push_back (i);
+    if (starts.empty())
+        return LLVMFuzzerMutate (data, size, maxSize);
+
+    const auto start = starts[random() % starts.size()];
+    const auto end = endOfElement (data, size, start);
+    static constexpr char open[] = "<a>", close[] = "</a>";
+    const auto levels = static_cast<size_t> (1 + random() % 64);
+    const auto openBytes = levels * (sizeof open - 1), closeBytes = levels * (sizeof close - 1);
+    if (end == 0 || size + openBytes + closeBytes > maxSize)
+        return LLVMFuzzerMutate (data, size, maxSize);
+
+    std::memmove (data + end + openBytes + closeBytes, data + end, size - end);
+    std::memmove (data + start + openBytes, data + start, end - start);
+    for (size_t level = 0; level < levels; ++level)
+    {
+        std::memcpy (data + start + level * (sizeof open - 1), open, sizeof open - 1);
+        std::memcpy (data + end + openBytes + level * (sizeof close - 1), close, sizeof close - 1);
+    }
+    return size + openBytes + closeBytes;
 }
 
 //==============================================================================

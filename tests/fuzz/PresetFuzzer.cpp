@@ -123,3 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     onHostThreadStack ([&] { fuzzOne (data, size); });
     return 0;
 }
+
+extern "C" size_t LLVMFuzzerCustomMutator (std::uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
+{
+    return mutateWithDeeperNesting (data, size, maxSize, seed);
+}
