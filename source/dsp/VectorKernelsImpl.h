@@ -11,6 +11,10 @@
 
 #include <type_traits>
 
+#if defined(__x86_64__) || defined(__i386__)
+ #include <immintrin.h>
+#endif
+
 #include <xsimd/xsimd.hpp>
 
 #include "KernelMaths.h"
@@ -151,6 +155,64 @@ namespace
         }
     }
 
+    // Reads whose heads move about as fast as the write head (a wobbling or gliding delay
+    // changes by far less than a sample per sample) fall within a window a couple of
+    // samples wider than the vector. The window is two contiguous loads from which each
+    // lane picks its pair by a permute, where two gathers would fetch lane by lane (and
+    // on processors whose gathers are microcoded, AMD's among them, many times slower).
+    // The same samples either way, so the same bits. False, with nothing read, where the
+    // heads spread wider than the window or it would cross the line's end: then gathers.
+    template <class Target = Arch>
+    bool readWithinWindow (const float* line, int length, Ints earlier, Floats& a, Floats& b) noexcept
+    {
+        // Room behind the first lane's head for the later lanes' heads to fall back by,
+        // when the delay grows within the vector.
+        constexpr int slack = 2;
+
+        if constexpr (std::is_base_of_v<xsimd::avx512f, Target>)
+        {
+            const __m512i heads = earlier;
+            const int from = _mm_cvtsi128_si32 (_mm512_castsi512_si128 (heads)) - slack;
+            if (from < 0 || from + 2 * lanes > length)
+                return false;
+            // Each lane's pair must lie in the window: 0 <= place and place + 1 < 32.
+            const auto place = _mm512_sub_epi32 (heads, _mm512_set1_epi32 (from));
+            if (_mm512_cmpgt_epu32_mask (place, _mm512_set1_epi32 (2 * lanes - 2)) != 0)
+                return false;
+            const auto low = _mm512_loadu_ps (line + from), high = _mm512_loadu_ps (line + from + lanes);
+            a = _mm512_permutex2var_ps (low, place, high);
+            b = _mm512_permutex2var_ps (low, _mm512_add_epi32 (place, _mm512_set1_epi32 (1)), high);
+            return true;
+        }
+        else if constexpr (std::is_base_of_v<xsimd::avx2, Target>)
+        {
+            const __m256i heads = earlier;
+            const int from = _mm_cvtsi128_si32 (_mm256_castsi256_si128 (heads)) - slack;
+            if (from < 0 || from + 2 * lanes > length)
+                return false;
+            const auto place = _mm256_sub_epi32 (heads, _mm256_set1_epi32 (from));
+            const auto lastPlace = _mm256_set1_epi32 (2 * lanes - 2);
+            // Unsigned: a head behind the window wraps to a large place and fails too.
+            if (_mm256_movemask_epi8 (_mm256_cmpeq_epi32 (_mm256_max_epu32 (place, lastPlace), lastPlace)) != -1)
+                return false;
+            const auto low = _mm256_loadu_ps (line + from), high = _mm256_loadu_ps (line + from + lanes);
+            // A permute picks within one register by the place's low three bits; the
+            // place's next bit says which register.
+            const auto pick = [&] (__m256i at)
+            {
+                const auto inHigh = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (at, _mm256_set1_epi32 (lanes - 1)));
+                return _mm256_blendv_ps (_mm256_permutevar8x32_ps (low, at), _mm256_permutevar8x32_ps (high, at), inHigh);
+            };
+            a = pick (place);
+            b = pick (_mm256_add_epi32 (place, _mm256_set1_epi32 (1)));
+            return true;
+        }
+        else
+        {
+            return false;
+        }
+    }
+
     void readVarying (const float* line, int length, int writePosition, const float* delays, float longestRead,
                       float* out, int count) noexcept
     {
@@ -166,8 +228,13 @@ namespace
                                                                              Floats::load_unaligned (delays + i), length,
                                                                              longestRead);
             // Gathers are plain loads: the same values however the target fetches them.
-            const auto a = gatherAt (line, points.earlier);
-            (a + (gatherAt (line, points.later) - a) * points.fraction).store_unaligned (out + i);
+            Floats a, b;
+            if (! readWithinWindow (line, length, points.earlier, a, b))
+            {
+                a = gatherAt (line, points.earlier);
+                b = gatherAt (line, points.later);
+            }
+            (a + (b - a) * points.fraction).store_unaligned (out + i);
         }
         for (; i < count; ++i)
         {
