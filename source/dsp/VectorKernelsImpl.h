@@ -275,9 +275,67 @@ namespace
             values[i] = maths::fastTanh<Arch, float> (values[i] * inputScale) * outputScale;
     }
 
+    // Interleaves two vectors whole: low = a0 b0 a1 b1 ..., high the same from the middle
+    // on. (xsimd's zip on the wider targets interleaves within each 128-bit part only.)
+    template <class Target = Arch, class Vector = xsimd::batch<std::uint32_t, Target>>
+    void interleave (Vector a, Vector b, Vector& low, Vector& high) noexcept
+    {
+        if constexpr (std::is_base_of_v<xsimd::avx512f, Target>)
+        {
+            const auto lowPlaces = _mm512_setr_epi32 (0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+            const auto highPlaces = _mm512_setr_epi32 (8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+            low = _mm512_permutex2var_epi32 (a, lowPlaces, b);
+            high = _mm512_permutex2var_epi32 (a, highPlaces, b);
+        }
+        else if constexpr (std::is_base_of_v<xsimd::avx2, Target>)
+        {
+            const auto firsts = _mm256_unpacklo_epi32 (a, b);
+            const auto seconds = _mm256_unpackhi_epi32 (a, b);
+            low = _mm256_permute2x128_si256 (firsts, seconds, 0x20);
+            high = _mm256_permute2x128_si256 (firsts, seconds, 0x31);
+        }
+        else
+        {
+            static_assert (Vector::size == 4, "xsimd's zip interleaves whole vectors of 128 bits only");
+            low = xsimd::zip_lo (a, b);
+            high = xsimd::zip_hi (a, b);
+        }
+    }
+
+    // Rows become columns: each round interleaves the first half of the rows with the
+    // second, and after log2 (lanes) rounds row c holds what was lane c of every row.
+    void transpose (Words (&rows)[lanes]) noexcept
+    {
+        for (int round = 1; round < lanes; round *= 2)
+        {
+            Words next[lanes];
+            for (int r = 0; r < lanes / 2; ++r)
+                interleave (rows[r], rows[r + lanes / 2], next[2 * r], next[2 * r + 1]);
+            for (int r = 0; r < lanes; ++r)
+                rows[r] = next[r];
+        }
+    }
+
     void drawChains (const std::uint32_t* starts, int chains, int steps, std::uint32_t* out) noexcept
     {
         int c = 0;
+        // Chains side by side in the lanes give one step of every chain per vector; a
+        // square of `lanes` steps, transposed, is a run of draws of each chain.
+        if (steps % lanes == 0)
+            for (; c + lanes <= chains; c += lanes)
+            {
+                auto x = Words::load_unaligned (starts + c);
+                for (int k = 0; k < steps; k += lanes)
+                {
+                    Words rows[lanes];
+                    for (auto& row : rows)
+                        row = x = maths::xorshiftStep (x);
+                    transpose (rows);
+                    for (int lane = 0; lane < lanes; ++lane)
+                        rows[lane].store_unaligned (out + (c + lane) * steps + k);
+                }
+            }
+
         for (; c + lanes <= chains; c += lanes)
         {
             alignas (64) std::uint32_t step[lanes];
