@@ -20,6 +20,18 @@ inline float onePoleCoefficient (float frequencyHz, float sampleRate) noexcept
     return portableExp (-juce::MathConstants<float>::twoPi * std::min (frequencyHz, ceiling) / sampleRate);
 }
 
+// One step of a one-pole low-pass: the state keeps `retain` of itself (the coefficient
+// above) and takes the rest from the input. Two products and a sum rather than
+// s + (x - s) * take: the state's chain from one sample to the next is then a multiply
+// and an add, one operation shorter, and those chains set the pace of the serial work.
+struct OnePole
+{
+    float retain = 1.0f, take = 0.0f;
+
+    static OnePole withCoefficient (float coefficient) noexcept { return { coefficient, 1.0f - coefficient }; }
+    float step (float state, float input) const noexcept { return state * retain + input * take; }
+};
+
 // Marsaglia xorshift32 (13, 17, 5): cheap, allocation-free hiss for the line.
 constexpr std::uint32_t xorshift32 (std::uint32_t x) noexcept
 {

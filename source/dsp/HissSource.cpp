@@ -9,8 +9,8 @@ namespace quenmara::dsp
 {
 namespace
 {
-    constexpr int jumpSteps = 8;
-    constexpr int chains = HissSource::batchSize / jumpSteps;
+    constexpr int jumpSteps = HissSource::drawsPerChain;
+    constexpr int chains = HissSource::chains;
 
     // Entry b * 256 + v is the jump applied to the byte v at byte position b; the
     // jump of any state is the XOR of its four bytes' entries.
@@ -37,7 +37,7 @@ std::uint32_t HissSource::jump (std::uint32_t x) noexcept
 
 void HissSource::drawBatch (std::uint32_t last, std::uint32_t* out, const VectorKernels& kernels) noexcept
 {
-    // Chain c produces draws 8c + 1 ... 8c + 8 after `last`.
+    // Chain c produces draws 32c + 1 ... 32c + 32 after `last`.
     std::uint32_t starts[chains];
     starts[0] = last;
     for (int c = 1; c < chains; ++c)

@@ -12,13 +12,16 @@ namespace quenmara::dsp
 //
 // One draw after another is a chain of six dependent operations, so drawing two per
 // sample in the sample loop made the chain the loop's pace. But xorshift32 is linear
-// over the bits of its state: 8 steps at once are the XOR of four table entries, one
-// per byte. A batch therefore starts sixteen chains 8 draws apart and runs them side by
-// side in vectors. The sequence is exactly the one drawn one at a time.
+// over the bits of its state: 32 steps at once are the XOR of four table entries, one
+// per byte. A batch therefore starts sixteen chains 32 draws apart and runs them side by
+// side in vectors. The starts are one jump after another, a serial chain of table
+// reads, so a batch is made long enough for them to be a small part of its cost. The
+// sequence is exactly the one drawn one at a time.
 class HissSource
 {
 public:
-    static constexpr int batchSize = 128;
+    static constexpr int chains = 16, drawsPerChain = 32;
+    static constexpr int batchSize = chains * drawsPerChain;
 
     // The draws continue the sequence after `lastDraw`.
     explicit HissSource (std::uint32_t lastDraw) noexcept : lastTaken (lastDraw) {}
@@ -29,7 +32,7 @@ public:
     // The last draw taken: where the sequence stands.
     std::uint32_t getLastTaken() const noexcept { return lastTaken; }
 
-    // xorshift32 advanced 8 steps, by the jump tables.
+    // xorshift32 advanced drawsPerChain steps, by the jump tables.
     static std::uint32_t jump (std::uint32_t x) noexcept;
 
     // `batchSize` draws following `last`.

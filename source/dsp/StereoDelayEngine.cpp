@@ -98,8 +98,8 @@ const StereoDelayEngine::Coefficients& StereoDelayEngine::coefficientsFor (const
         return coefficients;
 
     const auto sr = static_cast<float> (sampleRate);
-    coefficients.highPassPole = 1.0f - onePoleCoefficient (settings.highPassHz, sr);
-    coefficients.lowPassPole = 1.0f - onePoleCoefficient (settings.lowPassHz, sr);
+    coefficients.highPass = OnePole::withCoefficient (onePoleCoefficient (settings.highPassHz, sr));
+    coefficients.lowPass = OnePole::withCoefficient (onePoleCoefficient (settings.lowPassHz, sr));
     coefficients.bbd = computeBbdBlockSettings (p, settings.bbd, sampleRate, targetL, targetR);
     coefficientKey = key;
     coefficientsKnown = true;
@@ -148,30 +148,30 @@ namespace
     // The part of a run that must go one sample after another: the line's bandwidth
     // filter in BBD mode and the output filters. Everything else is done by the vector
     // kernels for the whole run before or after, so this loop is only the recursions.
-    // Each is a chain of a subtraction, a multiplication and an addition per sample;
-    // the six chains are independent of each other, so they run side by side and the
-    // loop takes about as long as one chain.
+    // Each is a chain of a multiplication and an addition per sample; the six chains are
+    // independent of each other, so they run side by side and the loop takes about as
+    // long as one chain.
     template <bool bbdMode>
     void serialPass (const Lanes& read, const Lanes& written, const float* hissPairs, int count, float* lineL,
-                     float* lineR, Lanes& echo, Recursion& state, float lowPassPole, float highPassPole,
-                     float bbdPole) noexcept
+                     float* lineR, Lanes& echo, Recursion& state, OnePole lowPass, OnePole highPass,
+                     OnePole bandwidth) noexcept
     {
         auto s = state;
         for (int i = 0; i < count; ++i)
         {
             if constexpr (bbdMode)
             {
-                s.bandwidthL = s.bandwidthL + (written.left[i] - s.bandwidthL) * bbdPole;
-                s.bandwidthR = s.bandwidthR + (written.right[i] - s.bandwidthR) * bbdPole;
+                s.bandwidthL = bandwidth.step (s.bandwidthL, written.left[i]);
+                s.bandwidthR = bandwidth.step (s.bandwidthR, written.right[i]);
                 lineL[i] = s.bandwidthL + hissPairs[2 * i];
                 lineR[i] = s.bandwidthR + hissPairs[2 * i + 1];
             }
 
             // What is heard: low-passed, then high-passed as the difference to a second low-pass.
-            s.lowPassL = s.lowPassL + (read.left[i] - s.lowPassL) * lowPassPole;
-            s.lowPassR = s.lowPassR + (read.right[i] - s.lowPassR) * lowPassPole;
-            s.highPassL = s.highPassL + (s.lowPassL - s.highPassL) * highPassPole;
-            s.highPassR = s.highPassR + (s.lowPassR - s.highPassR) * highPassPole;
+            s.lowPassL = lowPass.step (s.lowPassL, read.left[i]);
+            s.lowPassR = lowPass.step (s.lowPassR, read.right[i]);
+            s.highPassL = highPass.step (s.highPassL, s.lowPassL);
+            s.highPassR = highPass.step (s.highPassR, s.lowPassR);
             echo.left[i] = s.lowPassL - s.highPassL;
             echo.right[i] = s.lowPassR - s.highPassR;
         }
@@ -236,10 +236,10 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
     widthSmoothed.setTargetValue (settings.width);
 
     const auto block = coefficientsFor (settings, targetL, targetR);
-    const auto highPassPole = block.highPassPole;
-    const auto lowPassPole = block.lowPassPole;
+    const auto highPass = block.highPass;
+    const auto lowPass = block.lowPass;
     const auto& bbd = block.bbd;
-    const auto bbdPole = 1.0f - bbd.bandwidthCoeff;
+    const auto bandwidth = OnePole::withCoefficient (bbd.bandwidthCoeff);
     const auto wobbleDepthL = bbd.wobbleDepthSamples;
     const auto wobbleDepthR = 0.87f * bbd.wobbleDepthSamples; // the right clock runs against the left, shallower
     // How far the wobble can move a read head in either direction, with room to spare
@@ -319,12 +319,12 @@ void StereoDelayEngine::process (float* left, float* right, int numSamples, cons
             k.saturate (written.right, n, bbd.drive, bbd.driveNorm);
             k.hissFromDraws (hiss.take (2 * n, k), bbd.noiseAmplitude, hissPairs, 2 * n);
             serialPass<true> (read, written, hissPairs, n, lineL.data() + writePosition, lineR.data() + writePosition,
-                              echo, recursion, lowPassPole, highPassPole, bbdPole);
+                              echo, recursion, lowPass, highPass, bandwidth);
         }
         else
         {
-            serialPass<false> (read, written, hissPairs, n, nullptr, nullptr, echo, recursion, lowPassPole, highPassPole,
-                               bbdPole);
+            serialPass<false> (read, written, hissPairs, n, nullptr, nullptr, echo, recursion, lowPass, highPass,
+                               bandwidth);
         }
 
         if (! widthSmoothed.isSmoothing() && ! mixSmoothed.isSmoothing() && ! enabledGainSmoothed.isSmoothing())

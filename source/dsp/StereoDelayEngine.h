@@ -88,7 +88,7 @@ private:
     using CoefficientKey = std::array<std::uint32_t, 12>;
     struct Coefficients
     {
-        float highPassPole = 0.0f, lowPassPole = 0.0f;
+        OnePole highPass, lowPass;
         BbdBlockSettings bbd;
     };
     const Coefficients& coefficientsFor (const DelaySettings& settings, float targetL, float targetR) noexcept;

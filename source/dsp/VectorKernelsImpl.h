@@ -11,6 +11,10 @@
 
 #include <type_traits>
 
+#if defined(__x86_64__) || defined(__i386__)
+ #include <immintrin.h>
+#endif
+
 #include <xsimd/xsimd.hpp>
 
 #include "KernelMaths.h"
@@ -151,6 +155,64 @@ namespace
         }
     }
 
+    // Reads whose heads move about as fast as the write head (a wobbling or gliding delay
+    // changes by far less than a sample per sample) fall within a window a couple of
+    // samples wider than the vector. The window is two contiguous loads from which each
+    // lane picks its pair by a permute, where two gathers would fetch lane by lane (and
+    // on processors whose gathers are microcoded, AMD's among them, many times slower).
+    // The same samples either way, so the same bits. False, with nothing read, where the
+    // heads spread wider than the window or it would cross the line's end: then gathers.
+    template <class Target = Arch>
+    bool readWithinWindow (const float* line, int length, Ints earlier, Floats& a, Floats& b) noexcept
+    {
+        // Room behind the first lane's head for the later lanes' heads to fall back by,
+        // when the delay grows within the vector.
+        constexpr int slack = 2;
+
+        if constexpr (std::is_base_of_v<xsimd::avx512f, Target>)
+        {
+            const __m512i heads = earlier;
+            const int from = _mm_cvtsi128_si32 (_mm512_castsi512_si128 (heads)) - slack;
+            if (from < 0 || from + 2 * lanes > length)
+                return false;
+            // Each lane's pair must lie in the window: 0 <= place and place + 1 < 32.
+            const auto place = _mm512_sub_epi32 (heads, _mm512_set1_epi32 (from));
+            if (_mm512_cmpgt_epu32_mask (place, _mm512_set1_epi32 (2 * lanes - 2)) != 0)
+                return false;
+            const auto low = _mm512_loadu_ps (line + from), high = _mm512_loadu_ps (line + from + lanes);
+            a = _mm512_permutex2var_ps (low, place, high);
+            b = _mm512_permutex2var_ps (low, _mm512_add_epi32 (place, _mm512_set1_epi32 (1)), high);
+            return true;
+        }
+        else if constexpr (std::is_base_of_v<xsimd::avx2, Target>)
+        {
+            const __m256i heads = earlier;
+            const int from = _mm_cvtsi128_si32 (_mm256_castsi256_si128 (heads)) - slack;
+            if (from < 0 || from + 2 * lanes > length)
+                return false;
+            const auto place = _mm256_sub_epi32 (heads, _mm256_set1_epi32 (from));
+            const auto lastPlace = _mm256_set1_epi32 (2 * lanes - 2);
+            // Unsigned: a head behind the window wraps to a large place and fails too.
+            if (_mm256_movemask_epi8 (_mm256_cmpeq_epi32 (_mm256_max_epu32 (place, lastPlace), lastPlace)) != -1)
+                return false;
+            const auto low = _mm256_loadu_ps (line + from), high = _mm256_loadu_ps (line + from + lanes);
+            // A permute picks within one register by the place's low three bits; the
+            // place's next bit says which register.
+            const auto pick = [&] (__m256i at)
+            {
+                const auto inHigh = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (at, _mm256_set1_epi32 (lanes - 1)));
+                return _mm256_blendv_ps (_mm256_permutevar8x32_ps (low, at), _mm256_permutevar8x32_ps (high, at), inHigh);
+            };
+            a = pick (place);
+            b = pick (_mm256_add_epi32 (place, _mm256_set1_epi32 (1)));
+            return true;
+        }
+        else
+        {
+            return false;
+        }
+    }
+
     void readVarying (const float* line, int length, int writePosition, const float* delays, float longestRead,
                       float* out, int count) noexcept
     {
@@ -166,8 +228,13 @@ namespace
                                                                              Floats::load_unaligned (delays + i), length,
                                                                              longestRead);
             // Gathers are plain loads: the same values however the target fetches them.
-            const auto a = gatherAt (line, points.earlier);
-            (a + (gatherAt (line, points.later) - a) * points.fraction).store_unaligned (out + i);
+            Floats a, b;
+            if (! readWithinWindow (line, length, points.earlier, a, b))
+            {
+                a = gatherAt (line, points.earlier);
+                b = gatherAt (line, points.later);
+            }
+            (a + (b - a) * points.fraction).store_unaligned (out + i);
         }
         for (; i < count; ++i)
         {
@@ -208,9 +275,67 @@ namespace
             values[i] = maths::fastTanh<Arch, float> (values[i] * inputScale) * outputScale;
     }
 
+    // Interleaves two vectors whole: low = a0 b0 a1 b1 ..., high the same from the middle
+    // on. (xsimd's zip on the wider targets interleaves within each 128-bit part only.)
+    template <class Target = Arch, class Vector = xsimd::batch<std::uint32_t, Target>>
+    void interleave (Vector a, Vector b, Vector& low, Vector& high) noexcept
+    {
+        if constexpr (std::is_base_of_v<xsimd::avx512f, Target>)
+        {
+            const auto lowPlaces = _mm512_setr_epi32 (0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+            const auto highPlaces = _mm512_setr_epi32 (8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+            low = _mm512_permutex2var_epi32 (a, lowPlaces, b);
+            high = _mm512_permutex2var_epi32 (a, highPlaces, b);
+        }
+        else if constexpr (std::is_base_of_v<xsimd::avx2, Target>)
+        {
+            const auto firsts = _mm256_unpacklo_epi32 (a, b);
+            const auto seconds = _mm256_unpackhi_epi32 (a, b);
+            low = _mm256_permute2x128_si256 (firsts, seconds, 0x20);
+            high = _mm256_permute2x128_si256 (firsts, seconds, 0x31);
+        }
+        else
+        {
+            static_assert (Vector::size == 4, "xsimd's zip interleaves whole vectors of 128 bits only");
+            low = xsimd::zip_lo (a, b);
+            high = xsimd::zip_hi (a, b);
+        }
+    }
+
+    // Rows become columns: each round interleaves the first half of the rows with the
+    // second, and after log2 (lanes) rounds row c holds what was lane c of every row.
+    void transpose (Words (&rows)[lanes]) noexcept
+    {
+        for (int round = 1; round < lanes; round *= 2)
+        {
+            Words next[lanes];
+            for (int r = 0; r < lanes / 2; ++r)
+                interleave (rows[r], rows[r + lanes / 2], next[2 * r], next[2 * r + 1]);
+            for (int r = 0; r < lanes; ++r)
+                rows[r] = next[r];
+        }
+    }
+
     void drawChains (const std::uint32_t* starts, int chains, int steps, std::uint32_t* out) noexcept
     {
         int c = 0;
+        // Chains side by side in the lanes give one step of every chain per vector; a
+        // square of `lanes` steps, transposed, is a run of draws of each chain.
+        if (steps % lanes == 0)
+            for (; c + lanes <= chains; c += lanes)
+            {
+                auto x = Words::load_unaligned (starts + c);
+                for (int k = 0; k < steps; k += lanes)
+                {
+                    Words rows[lanes];
+                    for (auto& row : rows)
+                        row = x = maths::xorshiftStep (x);
+                    transpose (rows);
+                    for (int lane = 0; lane < lanes; ++lane)
+                        rows[lane].store_unaligned (out + (c + lane) * steps + k);
+                }
+            }
+
         for (; c + lanes <= chains; c += lanes)
         {
             alignas (64) std::uint32_t step[lanes];

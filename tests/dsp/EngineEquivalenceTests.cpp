@@ -1,6 +1,7 @@
-// The optimised engine against the plain one it replaced (ReferenceStereoDelay):
-// every output sample of the digital path must be bit-identical, and the
-// bucket-brigade path (whose saturator no longer calls std::tanh) within a millionth.
+// The optimised engine against the plain one it replaced (ReferenceStereoDelay): every
+// output sample within a millionth (-120 dBFS). Not bit for bit: the filters' recursions
+// are written as two products and a sum, which rounds differently from the plain
+// s + (x - s) * a, and the saturator no longer calls std::tanh.
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,6 @@ struct Stretch
 struct Difference
 {
     float largest = 0.0f;
-    bool bitIdentical = true;
     int firstDifferentSample = -1;
 };
 
@@ -64,9 +64,8 @@ Difference compareRuns (double sampleRate, const std::vector<Stretch>& stretches
                     const auto x = a[ch][static_cast<size_t> (i)], y = b[ch][static_cast<size_t> (i)];
                     if (std::memcmp (&x, &y, sizeof (float)) != 0)
                     {
-                        if (difference.bitIdentical)
+                        if (difference.firstDifferentSample < 0)
                             difference.firstDifferentSample = done + i;
-                        difference.bitIdentical = false;
                         difference.largest = std::max (difference.largest, std::isfinite (x - y) ? std::abs (x - y) : 1.0e9f);
                     }
                 }
@@ -105,7 +104,7 @@ dsp::DelaySettings with (dsp::DelaySettings s, Change change)
 }
 } // namespace
 
-TEST (EngineEquivalence, DigitalIsBitIdenticalToTheReference)
+TEST (EngineEquivalence, DigitalStaysWithinAMillionthOfTheReference)
 {
     struct Case { const char* name; double sampleRate; bool stereo; std::vector<Stretch> stretches; };
     const std::vector<Case> cases {
@@ -141,8 +140,8 @@ TEST (EngineEquivalence, DigitalIsBitIdenticalToTheReference)
     for (const auto& c : cases)
     {
         const auto difference = compareRuns (c.sampleRate, c.stretches, c.stereo, 17);
-        EXPECT_TRUE (difference.bitIdentical) << c.name << ": first difference at sample "
-                                              << difference.firstDifferentSample << ", largest " << difference.largest;
+        EXPECT_LE (difference.largest, 1.0e-6f) << c.name << ": first difference at sample "
+                                                << difference.firstDifferentSample;
     }
 }
 
@@ -201,11 +200,9 @@ TEST (EngineEquivalence, RandomProgramsAgree)
     {
         juce::Random random (seed);
         std::vector<Stretch> stretches;
-        bool anyBbd = false;
         for (int i = 0; i < 40; ++i)
         {
             auto s = random.nextFloat() < 0.3f ? bbd (1.0f, 1.0f) : digital (1.0f, 1.0f);
-            anyBbd = anyBbd || s.bbd;
             s.delayL = random.nextFloat() < 0.1f ? 1.0f + random.nextFloat() * 5.0f : random.nextFloat() * 30000.0f;
             s.delayR = random.nextFloat() < 0.5f ? s.delayL : random.nextFloat() * 30000.0f;
             s.mix = random.nextFloat();
@@ -220,9 +217,7 @@ TEST (EngineEquivalence, RandomProgramsAgree)
         }
 
         const auto difference = compareRuns (48000.0, stretches, seed % 4 != 0, seed);
-        if (anyBbd)
-            EXPECT_LE (difference.largest, 1.0e-6f) << "seed " << seed;
-        else
-            EXPECT_TRUE (difference.bitIdentical) << "seed " << seed << " at sample " << difference.firstDifferentSample;
+        EXPECT_LE (difference.largest, 1.0e-6f) << "seed " << seed << ", first difference at sample "
+                                                << difference.firstDifferentSample;
     }
 }

@@ -239,11 +239,11 @@ float wetDeparture (const GoldenCase& c, const juce::AudioBuffer<float>& output)
 
 // seed, chaos, sync, link, BBD
 const GoldenCase goldenCases[] {
-    { "Digital, synced, sweep", { 7, 0.35f, true, false, false }, Signal::sweep, 2, 0x75ccdb87ab8ffadcull },
-    { "Digital, free times, clicks", { 2024, 0.8f, false, false, false }, Signal::clicks, 2, 0x8c3db2f9b6807235ull },
-    { "BBD, synced, noise bursts", { 42, 0.35f, true, false, true }, Signal::noiseBursts, 2, 0x1e31e0a6b291c447ull },
-    { "BBD at full chaos, sweep", { 4321, 1.0f, true, false, true }, Signal::sweep, 2, 0x533149e9a89df9ebull },
-    { "BBD mono, linked free times, clicks", { 9999, 0.6f, false, true, true }, Signal::clicks, 1, 0x8ab376967b64ce14ull },
+    { "Digital, synced, sweep", { 7, 0.35f, true, false, false }, Signal::sweep, 2, 0xdb33319a98ef921aull },
+    { "Digital, free times, clicks", { 2024, 0.8f, false, false, false }, Signal::clicks, 2, 0xb49df46c51f87c37ull },
+    { "BBD, synced, noise bursts", { 42, 0.35f, true, false, true }, Signal::noiseBursts, 2, 0x00c1a3177b90025eull },
+    { "BBD at full chaos, sweep", { 4321, 1.0f, true, false, true }, Signal::sweep, 2, 0x36bcd24221a51eaeull },
+    { "BBD mono, linked free times, clicks", { 9999, 0.6f, false, true, true }, Signal::clicks, 1, 0x6ab455597ff97140ull },
 };
 } // namespace
 

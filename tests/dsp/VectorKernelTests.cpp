@@ -141,6 +141,19 @@ TEST (VectorKernels, ReadsMatchTheScalarReadPoints)
                 for (int i = 0; i < n; ++i)
                     ASSERT_TRUE (sameBits (out[static_cast<size_t> (i)], scalarRead (writePosition + i, delays[static_cast<size_t> (i)]))) << i;
 
+                // Delays that glide, as a wobble or a change of time does: heads that stay
+                // close together, spread apart or bunch up, through the line's ends.
+                for (const auto rate : { 0.0f, 0.013f, -0.37f, 0.93f, -1.0f, 1.6f, -13.5f, 15.0f })
+                    for (float start = 1.0f; start < 1040.0f; start += 6.37f)
+                    {
+                        for (int i = 0; i < n; ++i)
+                            delays[static_cast<size_t> (i)] = start + rate * static_cast<float> (i);
+                        kernels->readVarying (line.data(), length, writePosition, delays.data(), longestRead, out.data(), n);
+                        for (int i = 0; i < n; ++i)
+                            ASSERT_TRUE (sameBits (out[static_cast<size_t> (i)], scalarRead (writePosition + i, delays[static_cast<size_t> (i)])))
+                                << "gliding from " << start << " by " << rate << ", " << i;
+                    }
+
                 for (const auto steady : { 1.0f, 2.5f, 37.0f, 400.75f, longestRead })
                 {
                     kernels->readSteady (line.data(), length, writePosition, steady, out.data(), n);
