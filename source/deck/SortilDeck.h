@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <random>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <juce_core/juce_core.h>
@@ -27,6 +28,7 @@ public:
     {
         size_t operator() (const juce::String& s) const noexcept { return static_cast<size_t> (s.hash()); }
     };
+    using IdSet = std::unordered_set<juce::String, StringHash>;
 
     // Where a deck stands: its seeded order and its history. The plug-in state saves
     // exactly this, so that a restored instance shows the same card and continues the

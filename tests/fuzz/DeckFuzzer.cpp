@@ -15,7 +15,7 @@
 namespace
 {
 using namespace quenmara::fuzz;
-using IdSet = std::unordered_set<juce::String, SortilDeck::StringHash>;
+using IdSet = SortilDeck::IdSet;
 
 // The deck in use before each input: small, with a history that a kept-history load
 // can thin out and an order part drawn.

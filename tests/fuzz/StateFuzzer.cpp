@@ -18,7 +18,7 @@
 namespace
 {
 using namespace quenmara::fuzz;
-using IdSet = std::unordered_set<juce::String, SortilDeck::StringHash>;
+using IdSet = SortilDeck::IdSet;
 
 constexpr double sampleRate = 8000.0; // the engine's 16-second lines stay small
 constexpr int blockSize = 64;
