@@ -154,7 +154,9 @@ TEST (EditorDialogs, MessagesKeepTheirLinesAndStayInsideTheBox)
     {
         const auto window = StyledAlertWindow::forMessageBox (box (editor, juce::MessageBoxIconType::WarningIcon, c.message, c.buttons));
         if (c.lines > 0)
+        {
             EXPECT_EQ (window->getMessageLines(), juce::StringArray::fromLines (c.message)) << c.what;
+        }
 
         EXPECT_LE (window->getWidth(), screen.getWidth()) << c.what;
         EXPECT_LE (window->getHeight(), screen.getHeight()) << c.what;
