@@ -10,7 +10,6 @@ namespace quenmara::dsp
 namespace
 {
     constexpr int jumpSteps = HissSource::drawsPerChain;
-    constexpr int chains = HissSource::chains;
 
     // Entry b * 256 + v is the jump applied to the byte v at byte position b; the
     // jump of any state is the XOR of its four bytes' entries.

@@ -162,8 +162,8 @@ namespace
     // on processors whose gathers are microcoded, AMD's among them, many times slower).
     // The same samples either way, so the same bits. False, with nothing read, where the
     // heads spread wider than the window or it would cross the line's end: then gathers.
-    template <class Target = Arch>
-    bool readWithinWindow (const float* line, int length, Ints earlier, Floats& a, Floats& b) noexcept
+    template <class Target = Arch, class Heads = xsimd::batch<std::int32_t, Target>, class Values = xsimd::batch<float, Target>>
+    bool readWithinWindow (const float* line, int length, Heads earlier, Values& a, Values& b) noexcept
     {
         // Room behind the first lane's head for the later lanes' heads to fall back by,
         // when the delay grows within the vector.
