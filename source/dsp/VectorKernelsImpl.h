@@ -12,7 +12,10 @@
 #include <type_traits>
 
 #if defined(__x86_64__) || defined(__i386__)
+ #define QUENMARA_KERNEL_ON_X86 1
  #include <immintrin.h>
+#else
+ #define QUENMARA_KERNEL_ON_X86 0
 #endif
 
 #include <xsimd/xsimd.hpp>
@@ -163,8 +166,10 @@ namespace
     // The same samples either way, so the same bits. False, with nothing read, where the
     // heads spread wider than the window or it would cross the line's end: then gathers.
     template <class Target = Arch, class Heads = xsimd::batch<std::int32_t, Target>, class Values = xsimd::batch<float, Target>>
-    bool readWithinWindow (const float* line, int length, Heads earlier, Values& a, Values& b) noexcept
+    bool readWithinWindow ([[maybe_unused]] const float* line, [[maybe_unused]] int length, [[maybe_unused]] Heads earlier,
+                           [[maybe_unused]] Values& a, [[maybe_unused]] Values& b) noexcept
     {
+#if QUENMARA_KERNEL_ON_X86 // the intrinsics' names exist only there
         // Room behind the first lane's head for the later lanes' heads to fall back by,
         // when the delay grows within the vector.
         constexpr int slack = 2;
@@ -208,6 +213,7 @@ namespace
             return true;
         }
         else
+#endif
         {
             return false;
         }
@@ -280,6 +286,7 @@ namespace
     template <class Target = Arch, class Vector = xsimd::batch<std::uint32_t, Target>>
     void interleave (Vector a, Vector b, Vector& low, Vector& high) noexcept
     {
+#if QUENMARA_KERNEL_ON_X86
         if constexpr (std::is_base_of_v<xsimd::avx512f, Target>)
         {
             const auto lowPlaces = _mm512_setr_epi32 (0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
@@ -295,6 +302,7 @@ namespace
             high = _mm256_permute2x128_si256 (firsts, seconds, 0x31);
         }
         else
+#endif
         {
             static_assert (Vector::size == 4, "xsimd's zip interleaves whole vectors of 128 bits only");
             low = xsimd::zip_lo (a, b);
