@@ -344,18 +344,7 @@ namespace
                 }
             }
 
-        for (; c + lanes <= chains; c += lanes)
-        {
-            alignas (64) std::uint32_t step[lanes];
-            auto x = Words::load_unaligned (starts + c);
-            for (int k = 0; k < steps; ++k)
-            {
-                x = maths::xorshiftStep (x);
-                x.store_aligned (step);
-                for (int lane = 0; lane < lanes; ++lane)
-                    out[(c + lane) * steps + k] = step[lane];
-            }
-        }
+        // Other shapes (the hiss never asks for one) one chain at a time.
         for (; c < chains; ++c)
         {
             auto x = starts[c];
